@@ -25,7 +25,7 @@ public:
     static Value real(double v) { return Value(Storage(std::in_place_index<2>, v)); }
     static Value text(const QString &v) { return Value(Storage(std::in_place_index<3>, v)); }
     static Value dateTime(const QDateTime &v);
-    static Value date(const QDate &d) { return dateTime(QDateTime(d, QTime(0, 0))); }
+    static Value date(const QDate &d) { return dateTime(QDateTime(d, QTime(0, 0), Qt::UTC)); }
     static Value blob(const QByteArray &v) { return Value(Storage(std::in_place_index<5>, v)); }
 
     ValueType type() const { return static_cast<ValueType>(m_value.index()); }
