@@ -46,7 +46,7 @@ public:
                                                   const std::vector<Value> &values) = 0;
 };
 
-// Connection parameters as "NAME=value" lines, in order; see ParamList in Database.h.
+// Connection parameters as "NAME=value" lines, in order; see ParamList.h.
 class Driver
 {
 public:
