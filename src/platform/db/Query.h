@@ -17,6 +17,7 @@
 // and holding nothing.
 #pragma once
 
+#include "Driver.h"
 #include "Field.h"
 #include "Param.h"
 #include "RowSet.h"
@@ -33,8 +34,6 @@
 namespace norva::db {
 
 class Database;
-class DriverConnection;
-class DriverCursor;
 
 class Query
 {
@@ -79,18 +78,21 @@ public:
     void close();
     bool isOpen() const { return m_cursor != nullptr; }
 
-    // Result. Each throws DatabaseError while the Query is closed.
+    // Result. A closed Query reads as empty and at its end, as a closed data set did.
     bool isEmpty() const;
     bool eof() const;
-    // 1-based number of the current row; 0 when the result is empty.
+    // 1-based number of the current row; 0 when closed or empty.
     int rowNumber() const;
+    // Moves to the next row; at the last row, sets eof() and keeps the row current. Throws
+    // DatabaseError while closed.
     void next();
     bool hasNext() const;
     // A value of the row after the current one; DatabaseError when there is none.
     Value peek(int column) const;
     Value peek(const QString &columnName) const;
 
-    // Columns of the open result.
+    // Columns of the open result (closed: no columns). Values of an empty result read null;
+    // reading a value while closed throws DatabaseError.
     int fieldCount() const;
     QStringList fieldNames() const;
     // Position of the column (without regard to case), -1 when none.

@@ -1,0 +1,70 @@
+// Scanning statement text for ":NAME" parameters, skipping literals, quoted identifiers and
+// comments, and building the "?N" text for the driver.
+#include "SqlParameters.h"
+
+namespace norva::db {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
+        || c == QLatin1Char('#');
+}
+
+// Index just past the region that starts at i and ends with the first occurrence of close at or
+// after from; the end of the text when close never occurs.
+qsizetype skipTo(const QString &text, qsizetype from, QStringView close)
+{
+    const qsizetype end = text.indexOf(close, from);
+    return end < 0 ? text.size() : end + close.size();
+}
+
+} // namespace
+
+ParsedStatement parseStatement(const QString &text)
+{
+    ParsedStatement out;
+    out.driverText.reserve(text.size());
+    QStringList folded; // case-folded names, parallel to out.names
+
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+        qsizetype end = i + 1;
+        if (c == QLatin1Char('\'')) {
+            // A doubled quote inside a literal ends one region and starts the next, which
+            // comes to the same thing as skipping it.
+            end = skipTo(text, i + 1, u"'");
+        } else if (c == QLatin1Char('"')) {
+            end = skipTo(text, i + 1, u"\"");
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            end = skipTo(text, i + 2, u"\n");
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            end = skipTo(text, i + 2, u"*/");
+        } else if (c == QLatin1Char(':') && !next.isNull() && isNameChar(next)) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(text.at(j)))
+                ++j;
+            const QString name = text.mid(i + 1, j - i - 1);
+            const QString key = name.toCaseFolded();
+            qsizetype index = folded.indexOf(key);
+            if (index < 0) {
+                folded.append(key);
+                out.names.append(name);
+                index = folded.size() - 1;
+            }
+            out.driverText += QLatin1Char('?');
+            out.driverText += QString::number(index + 1);
+            i = j;
+            continue;
+        }
+        out.driverText += QStringView(text).mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+} // namespace norva::db
