@@ -1,0 +1,102 @@
+// The Dialogs service: the process-wide installed instance and the default implementation over
+// QMessageBox, QApplication::beep, QClipboard and QPrintDialog.
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace norva::ui {
+
+namespace {
+
+// Boxes are centred over the window the user is working in, when there is one.
+QWidget *dialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+class DefaultDialogs final : public Dialogs
+{
+public:
+    void message(MessageKind kind, const QString &caption, const QString &text) override
+    {
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        if (kind == MessageKind::Warning)
+            icon = QMessageBox::Warning;
+        else if (kind == MessageKind::Information)
+            icon = QMessageBox::Information;
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, dialogParent());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    void beep() override { QApplication::beep(); }
+
+    void setClipboardText(const QString &text) override
+    {
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    }
+
+    QString clipboardText() override
+    {
+        return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    }
+
+    bool printDialog(QPrinter &printer, bool pageRangeEnabled) override
+    {
+        QPrintDialog dialog(&printer, dialogParent());
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRangeEnabled);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+// The installed service. A function-local static so that it exists before any caller, in any
+// library of the process, asks for it.
+std::unique_ptr<Dialogs> &installed()
+{
+    static std::unique_ptr<Dialogs> service;
+    return service;
+}
+
+} // namespace
+
+Dialogs::~Dialogs() = default;
+
+Dialogs &Dialogs::instance()
+{
+    std::unique_ptr<Dialogs> &service = installed();
+    if (!service)
+        service = makeDefault();
+    return *service;
+}
+
+std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> service)
+{
+    std::unique_ptr<Dialogs> previous = std::move(installed());
+    installed() = std::move(service);
+    if (previous && dynamic_cast<DefaultDialogs *>(previous.get()))
+        previous.reset();
+    return previous;
+}
+
+std::unique_ptr<Dialogs> Dialogs::makeDefault()
+{
+    return std::make_unique<DefaultDialogs>();
+}
+
+ScopedDialogs::ScopedDialogs(std::unique_ptr<Dialogs> service)
+    : m_previous(Dialogs::install(std::move(service)))
+{
+}
+
+ScopedDialogs::~ScopedDialogs()
+{
+    Dialogs::install(std::move(m_previous));
+}
+
+} // namespace norva::ui
