@@ -5,11 +5,15 @@
 -- schema-qualified name of a statement into that form. Names are kept in capitals because
 -- Oracle reports unquoted names that way.
 --
+-- The hand-over table NORVA.NORVA_SESSION is not here: every connection creates it as a
+-- temporary table of its own, so that each session sees only its own rows.
+--
 -- Types: NUMBER columns have numeric affinity (whole values are stored as integers, others as
 -- reals); DATE columns hold the text 'YYYY-MM-DD HH:MM:SS', which sorts and compares as the
 -- date-time does; VARCHAR2 columns hold text, never the empty text (Oracle stores it as null).
 
 CREATE TABLE IF NOT EXISTS DUAL (DUMMY VARCHAR2(1));
+INSERT INTO DUAL (DUMMY) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL);
 
 -- Logon accounts of the database. Passwords are kept only as salted hashes.
 CREATE TABLE IF NOT EXISTS "NORVA.DB_USUARIO" (
@@ -119,9 +123,36 @@ CREATE TABLE IF NOT EXISTS "NORVA_MAT.ITEM_COMPRA" (
     APROVADO            NUMBER,
     PRIMARY KEY (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIA)
 );
+-- The report joins items to their order and counts them per order and receipt class: this
+-- index answers both without reading the table.
+CREATE INDEX IF NOT EXISTS "NORVA_MAT.ITEM_COMPRA_ORDEM"
+    ON "NORVA_MAT.ITEM_COMPRA" (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, APROVADO,
+                                QUANTIDADE, QUANTIDADE_RECEBIDA);
 
 CREATE TABLE IF NOT EXISTS "NORVA_RH.FUNCIONARIO" (
     CODIGO_FUNCIONARIO NUMBER PRIMARY KEY,
     NOME            VARCHAR2(60) NOT NULL,
     USERNAME        VARCHAR2(32)
 );
+
+-- Portuguese messages for the user, by the Oracle error code found in a technical message.
+INSERT OR IGNORE INTO "NORVA.ERRO_MENSAGEM" (CODIGO_ERRO, MENSAGEM) VALUES
+    ('ORA-00001', 'Este registro já existe. Verifique os dados informados.'),
+    ('ORA-00054', 'O registro está sendo alterado por outro usuário. Aguarde alguns instantes e tente novamente.'),
+    ('ORA-00900', 'O comando enviado ao banco de dados não é válido. Entre em contato com o suporte técnico.'),
+    ('ORA-00904', 'O comando enviado ao banco de dados faz referência a um campo inexistente. Entre em contato com o suporte técnico.'),
+    ('ORA-00933', 'O comando enviado ao banco de dados não é válido. Entre em contato com o suporte técnico.'),
+    ('ORA-00942', 'Tabela ou visão inexistente, ou sem permissão de acesso. Entre em contato com o suporte técnico.'),
+    ('ORA-01008', 'Faltam parâmetros no comando enviado ao banco de dados. Entre em contato com o suporte técnico.'),
+    ('ORA-01017', 'Usuário ou senha inválidos.'),
+    ('ORA-01031', 'Você não tem permissão para executar esta operação.'),
+    ('ORA-01400', 'Um campo obrigatório não foi preenchido.'),
+    ('ORA-01403', 'Nenhum registro encontrado.'),
+    ('ORA-01722', 'Número inválido. Verifique os valores informados.'),
+    ('ORA-01979', 'Não foi possível habilitar as permissões do sistema: senha do papel inválida.'),
+    ('ORA-02291', 'O registro informado não existe no cadastro relacionado.'),
+    ('ORA-02292', 'Este registro não pode ser excluído porque possui registros dependentes.'),
+    ('ORA-03113', 'A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.'),
+    ('ORA-03114', 'Não há conexão com o banco de dados. Feche o sistema e entre novamente.'),
+    ('ORA-12154', 'Não foi possível localizar o banco de dados. Verifique a configuração da conexão.'),
+    ('ORA-12899', 'O valor informado é maior que o tamanho permitido para o campo.');

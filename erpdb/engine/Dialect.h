@@ -1,0 +1,65 @@
+// The Oracle dialect of the embedded database: turns one Oracle statement, as the module sends
+// it, into what SQLite must run. The rewriter knows a bounded set of constructs and refuses
+// anything else with an Oracle-style error instead of guessing.
+//
+// What it does to a query or DML statement:
+//  - SCHEMA.TABLE (schemas NORVA, NORVA_MAT, NORVA_FIS, NORVA_RH, any letter case) becomes the
+//    quoted table "SCHEMA.TABLE"; in a FROM clause without an alias the table also gets its bare
+//    name as alias, so that TABLE.COLUMN and SCHEMA.TABLE.COLUMN resolve as in Oracle;
+//  - server functions (NORVA.PKG_NORVA.GET_EMPRESA, norva.permissao_empresa(x), ...), with or
+//    without parentheses, SYSDATE and USER become calls of the native functions;
+//  - '' becomes NULL, DELETE gets its FROM, MINUS becomes EXCEPT, UNIQUE becomes DISTINCT;
+//  - a || b || c becomes NORVA_CONCAT(a, b, c) (null counts as empty text);
+//  - a / b becomes a * 1.0 / b, so that no division is an integer division;
+//  - ORDER BY items, also inside OVER(...), get NULLS LAST (ascending) or NULLS FIRST
+//    (descending), Oracle's default;
+//  - unquoted names are written in capitals, and a select-list expression without alias gets
+//    Oracle's column name (its text in capitals without blanks) as alias;
+//  - a column compared with a "?N" parameter whose value is text that is no number gets the
+//    check NORVA_CHECK_NUMBER, which fails with ORA-01722 when the column holds numbers.
+#pragma once
+
+#include "Tokenizer.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace norva::erpdb {
+
+// A procedure call of an anonymous block. The arguments are evaluated by running
+// argumentsSql (a SELECT of one row, one column per argument) when it is not empty.
+struct ProcedureCall
+{
+    QString procedure; // canonical name in capitals, for example "NORVA.PKG_NORVA.SET_EMPRESA"
+    QString argumentsSql;
+};
+
+struct BlockStep
+{
+    QString sql;        // a DML statement for SQLite, or empty for a call
+    ProcedureCall call; // the call when sql is empty
+};
+
+struct Plan
+{
+    enum class Kind { Sql, Block, SetRole, NoOp };
+    Kind kind = Kind::NoOp;
+    QString sql;                  // Kind::Sql: the SQLite statement
+    std::vector<BlockStep> steps; // Kind::Block: run in order
+    QString role;                 // Kind::SetRole: role name in capitals
+    QString rolePassword;         // Kind::SetRole: as written; empty when none was given
+};
+
+// Answers whether the value of parameter "?n" is a text that holds no number.
+using NonNumericTextParameter = std::function<bool(int n)>;
+
+// Translates one Oracle statement. Throws norva::db::DatabaseError. The error texts never hold
+// the statement, so a role password in it cannot leak.
+Plan translate(const QString &oracleSql, const NonNumericTextParameter &nonNumericText);
+
+// The procedures that anonymous blocks may call, by canonical name.
+bool isKnownProcedure(const QString &canonicalName);
+
+} // namespace norva::erpdb

@@ -1,0 +1,268 @@
+// The embedded driver: logon against the accounts table, one SQLite connection per logon with
+// its session state, statements translated by the dialect and rows read forwards.
+#include "EmbeddedDriver.h"
+
+#include "DatabaseError.h"
+#include "Dialect.h"
+#include "OracleErrors.h"
+#include "OracleFunctions.h"
+#include "PasswordHash.h"
+#include "ServerPackages.h"
+#include "SqliteSupport.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace norva::erpdb {
+
+namespace {
+
+using db::DatabaseError;
+using db::Value;
+
+class EmbeddedCursor final : public db::DriverCursor
+{
+public:
+    // stmt has been stepped once; hasRow tells whether that step produced a row.
+    EmbeddedCursor(std::shared_ptr<SessionState> session, StatementPtr stmt, bool hasRow)
+        : m_session(std::move(session)), m_stmt(std::move(stmt)), m_pending(hasRow), m_done(!hasRow)
+    {
+    }
+
+    int columnCount() const override { return sqlite3_column_count(m_stmt.get()); }
+
+    QString columnName(int column) const override
+    {
+        checkColumn(column);
+        return QString::fromUtf8(sqlite3_column_name(m_stmt.get(), column));
+    }
+
+    db::ValueType declaredType(int column) const override
+    {
+        checkColumn(column);
+        const char *decl = sqlite3_column_decltype(m_stmt.get(), column);
+        if (!decl)
+            return db::ValueType::Null;
+        const QByteArray t = QByteArray(decl).toUpper();
+        if (t.contains("DATE") || t.contains("TIMESTAMP"))
+            return db::ValueType::DateTime;
+        if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
+            return db::ValueType::Text;
+        if (t.contains("BLOB") || t.contains("RAW"))
+            return db::ValueType::Blob;
+        if (t == "INTEGER" || t == "INT")
+            return db::ValueType::Integer;
+        if (t.startsWith("NUMBER") || t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB")
+            || t.contains("NUMERIC") || t.contains("DEC"))
+            return db::ValueType::Float;
+        return db::ValueType::Null;
+    }
+
+    bool next() override
+    {
+        if (m_pending) {
+            m_pending = false;
+            m_onRow = true;
+            return true;
+        }
+        m_onRow = false;
+        if (m_done)
+            return false;
+        if (stepStatement(m_session->db, m_stmt.get())) {
+            m_onRow = true;
+            return true;
+        }
+        m_done = true;
+        return false;
+    }
+
+    Value value(int column) const override
+    {
+        checkColumn(column);
+        if (!m_onRow)
+            throw DatabaseError(QStringLiteral("ORA-01002: fetch out of sequence"));
+        return readColumn(m_stmt.get(), column);
+    }
+
+private:
+    void checkColumn(int column) const
+    {
+        if (column < 0 || column >= columnCount())
+            throw DatabaseError(QStringLiteral("ORA-01007: variable not in select list"));
+    }
+
+    std::shared_ptr<SessionState> m_session; // keeps the connection open while rows are read
+    StatementPtr m_stmt;
+    bool m_pending; // the first row was fetched by execute() and not yet handed out
+    bool m_done;
+    bool m_onRow = false;
+};
+
+class EmbeddedConnection final : public db::DriverConnection
+{
+public:
+    explicit EmbeddedConnection(std::shared_ptr<SessionState> session) : m_session(std::move(session)) { }
+
+    std::unique_ptr<db::DriverCursor> execute(const QString &sql, const std::vector<Value> &values) override
+    {
+        const auto nonNumericText = [&values](int n) {
+            if (n < 1 || static_cast<size_t>(n) > values.size()
+                || values[n - 1].type() != db::ValueType::Text)
+                return false;
+            const QString text = values[n - 1].asText();
+            double ignored = 0;
+            return !text.isEmpty() && !parseOracleNumber(text, &ignored);
+        };
+        const Plan plan = translate(sql, nonNumericText);
+        switch (plan.kind) {
+        case Plan::Kind::NoOp:
+            return nullptr;
+        case Plan::Kind::SetRole:
+            setRole(*m_session, plan.role, plan.rolePassword);
+            return nullptr;
+        case Plan::Kind::Block:
+            runBlock(plan, values);
+            return nullptr;
+        case Plan::Kind::Sql:
+            break;
+        }
+        sqlite3 *db = m_session->db;
+        StatementPtr stmt = prepareStatement(db, plan.sql);
+        bindAll(stmt.get(), values);
+        if (sqlite3_column_count(stmt.get()) == 0) {
+            while (stepStatement(db, stmt.get())) { }
+            return nullptr;
+        }
+        // The first row is fetched here so that a failing query fails when it is opened.
+        const bool hasRow = stepStatement(db, stmt.get());
+        return std::make_unique<EmbeddedCursor>(m_session, std::move(stmt), hasRow);
+    }
+
+private:
+    void bindAll(sqlite3_stmt *stmt, const std::vector<Value> &values)
+    {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= count; ++i) {
+            const char *name = sqlite3_bind_parameter_name(stmt, i);
+            if (!name)
+                continue; // a number skipped by "?N": nothing to bind there
+            const int n = QByteArray(name + 1).toInt();
+            if (n < 1 || static_cast<size_t>(n) > values.size())
+                throw DatabaseError(oracle::notAllVariablesBound());
+            bindValue(m_session->db, stmt, i, values[n - 1]);
+        }
+    }
+
+    // An anonymous block runs as one unit: when a step fails, the block's earlier changes are
+    // undone, as Oracle does for an unhandled exception.
+    void runBlock(const Plan &plan, const std::vector<Value> &values)
+    {
+        sqlite3 *db = m_session->db;
+        execInternal(db, QStringLiteral("SAVEPOINT NORVA_BLOCK"));
+        try {
+            for (const BlockStep &step : plan.steps) {
+                if (!step.sql.isEmpty()) {
+                    StatementPtr stmt = prepareStatement(db, step.sql);
+                    bindAll(stmt.get(), values);
+                    while (stepStatement(db, stmt.get())) { }
+                    continue;
+                }
+                std::vector<Value> args;
+                if (!step.call.argumentsSql.isEmpty()) {
+                    StatementPtr stmt = prepareStatement(db, step.call.argumentsSql);
+                    bindAll(stmt.get(), values);
+                    if (!stepStatement(db, stmt.get()))
+                        throw DatabaseError(oracle::noDataFound());
+                    for (int c = 0; c < sqlite3_column_count(stmt.get()); ++c)
+                        args.push_back(readColumn(stmt.get(), c));
+                }
+                callProcedure(*m_session, step.call.procedure, args);
+            }
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK TO NORVA_BLOCK; RELEASE NORVA_BLOCK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        execInternal(db, QStringLiteral("RELEASE NORVA_BLOCK"));
+    }
+
+    std::shared_ptr<SessionState> m_session;
+};
+
+std::optional<QString> parameter(const QStringList &lines, const char *name)
+{
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return std::nullopt;
+}
+
+void configure(SessionState &session)
+{
+    sqlite3 *db = session.db;
+    sqlite3_extended_result_codes(db, 1);
+    // A double-quoted name is always an identifier, as in Oracle: never a string literal.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Another connection of this process or another process may be writing: wait, in ms.
+    sqlite3_busy_timeout(db, 5000);
+    registerOracleFunctions(db);
+    registerServerFunctions(session);
+}
+
+void logOn(SessionState &session, const QString &user, const QString &password)
+{
+    std::optional<StatementPtr> q;
+    try {
+        q = prepareStatement(session.db, QStringLiteral("SELECT SALT, PASSWORD_HASH FROM "
+                                                        "\"NORVA.DB_USUARIO\" WHERE USERNAME = ?1"));
+    } catch (const DatabaseError &) {
+        throw DatabaseError(oracle::cannotResolveService()); // not an ERP database
+    }
+    bindValue(session.db, q->get(), 1, Value::text(user));
+    if (user.isEmpty() || password.isEmpty() || !stepStatement(session.db, q->get()))
+        throw DatabaseError(oracle::logonDenied());
+    const QString salt = readColumn(q->get(), 0).asText();
+    const QString hash = readColumn(q->get(), 1).asText();
+    if (!verifyPassword(password, salt, hash))
+        throw DatabaseError(oracle::logonDenied());
+    session.user = user;
+}
+
+class EmbeddedDriver final : public db::Driver
+{
+public:
+    std::shared_ptr<db::DriverConnection> connect(const QStringList &parameterLines) override
+    {
+        const QString path = parameter(parameterLines, "SERVER NAME").value_or(QString()).trimmed();
+        // A missing file is an unknown service: connecting never creates a database.
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            throw DatabaseError(oracle::cannotResolveService());
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        auto session = std::make_shared<SessionState>(raw);
+        if (rc != SQLITE_OK)
+            throw DatabaseError(oracle::cannotResolveService());
+        configure(*session);
+        logOn(*session, parameter(parameterLines, "USER NAME").value_or(QString()).trimmed().toUpper(),
+              parameter(parameterLines, "PASSWORD").value_or(QString()));
+        // Oracle's global temporary hand-over table: each session sees only its own rows.
+        execInternal(session->db, QStringLiteral("CREATE TEMP TABLE \"NORVA.NORVA_SESSION\" "
+                                                 "(NAME VARCHAR2(200), C_VALUE VARCHAR2(4000), "
+                                                 "N_VALUE NUMBER)"));
+        return std::make_shared<EmbeddedConnection>(std::move(session));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<db::Driver> makeEmbeddedDriver()
+{
+    return std::make_shared<EmbeddedDriver>();
+}
+
+} // namespace norva::erpdb

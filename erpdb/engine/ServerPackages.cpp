@@ -1,0 +1,247 @@
+// Native implementations of the ERP's server packages and functions.
+#include "ServerPackages.h"
+
+#include "DatabaseError.h"
+#include "OracleErrors.h"
+#include "OracleFunctions.h"
+#include "PasswordHash.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace norva::erpdb {
+
+SessionState::~SessionState()
+{
+    permissionQuery.reset();
+    sqlite3_close_v2(db);
+}
+
+namespace {
+
+SessionState &sessionOf(sqlite3_context *ctx)
+{
+    return *static_cast<SessionState *>(sqlite3_user_data(ctx));
+}
+
+void resultText(sqlite3_context *ctx, const QString &text)
+{
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text64(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void resultError(sqlite3_context *ctx, const QString &message)
+{
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
+}
+
+// SYSDATE: the server's local wall-clock time, to the second.
+void sysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    resultText(ctx, dateTimeText(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
+                                                             now.time().second()))));
+}
+
+void user(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, sessionOf(ctx).user);
+}
+
+void getEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const db::Value &company = sessionOf(ctx).company;
+    if (company.type() == db::ValueType::Integer)
+        sqlite3_result_int64(ctx, company.asInteger());
+    else if (company.type() == db::ValueType::Float)
+        sqlite3_result_double(ctx, company.asFloat());
+    else
+        sqlite3_result_null(ctx);
+}
+
+// norva.permissao_empresa(code): 1 when the grants table has the connected user with that
+// company, else 0 (also for a null code).
+void permissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    SessionState &s = sessionOf(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    try {
+        if (!s.permissionQuery) {
+            s.permissionQuery = prepareStatement(
+                s.db, QStringLiteral("SELECT 1 FROM \"NORVA.PERMISSAO_EMPRESA\" "
+                                     "WHERE USERNAME = ?1 AND CODIGO_EMPRESA = ?2"));
+        }
+        sqlite3_stmt *q = s.permissionQuery.get();
+        sqlite3_reset(q);
+        bindValue(s.db, q, 1, db::Value::text(s.user));
+        if (sqlite3_bind_value(q, 2, argv[0]) != SQLITE_OK)
+            oracle::throwSqlite(s.db, SQLITE_ERROR);
+        const bool granted = stepStatement(s.db, q);
+        sqlite3_reset(q);
+        sqlite3_result_int(ctx, granted ? 1 : 0);
+    } catch (const db::DatabaseError &e) {
+        resultError(ctx, e.message());
+    }
+}
+
+void mensagemErro(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString technical = QString::fromUtf8(data, sqlite3_value_bytes(argv[0]));
+    try {
+        resultText(ctx, userMessage(sessionOf(ctx).db, technical));
+    } catch (const db::DatabaseError &e) {
+        resultError(ctx, e.message());
+    }
+}
+
+QString wrongArguments(const QString &procedure)
+{
+    return QStringLiteral("ORA-06550: PLS-00306: wrong number or types of arguments in call to '%1'")
+        .arg(procedure);
+}
+
+// The company code as NUMBER: numbers stay, texts must hold one, null clears the context.
+db::Value companyCode(const db::Value &v)
+{
+    switch (v.type()) {
+    case db::ValueType::Null:
+    case db::ValueType::Integer:
+        return v;
+    case db::ValueType::Float: {
+        const double d = v.asFloat();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return db::Value::integer(static_cast<std::int64_t>(d));
+        return v;
+    }
+    case db::ValueType::Text: {
+        double d = 0;
+        if (!parseOracleNumber(v.asText(), &d))
+            throw db::DatabaseError(oracle::numericOrValueError());
+        return companyCode(db::Value::real(d));
+    }
+    case db::ValueType::DateTime:
+    case db::ValueType::Blob:
+        break;
+    }
+    throw db::DatabaseError(oracle::numericOrValueError());
+}
+
+} // namespace
+
+void registerServerFunctions(SessionState &session)
+{
+    struct Entry
+    {
+        const char *name;
+        int argc;
+        void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    };
+    static const Entry entries[] = {
+        {"NORVA_SYSDATE", 0, sysdate},
+        {"NORVA_USER", 0, user},
+        {"NORVA_GET_EMPRESA", 0, getEmpresa},
+        {"NORVA_PERMISSAO_EMPRESA", 1, permissaoEmpresa},
+        {"NORVA_MENSAGEM_ERRO", 1, mensagemErro},
+    };
+    for (const Entry &e : entries) {
+        const int rc = sqlite3_create_function_v2(session.db, e.name, e.argc, SQLITE_UTF8, &session,
+                                                  e.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            oracle::throwSqlite(session.db, rc);
+    }
+}
+
+void callProcedure(SessionState &session, const QString &procedure, const std::vector<db::Value> &args)
+{
+    if (procedure == QLatin1String("NORVA.PKG_NORVA.SET_EMPRESA")) {
+        if (args.size() != 1)
+            throw db::DatabaseError(wrongArguments(procedure));
+        session.company = companyCode(args[0]);
+        return;
+    }
+    if (!args.empty())
+        throw db::DatabaseError(wrongArguments(procedure));
+    if (procedure == QLatin1String("NORVA.SET_NLS_PARAMETERS")) {
+        // The embedded database has one fixed set of language and format rules; the procedure
+        // only records that the session asked for them.
+        session.nlsSet = true;
+    } else if (procedure
+               == QLatin1String("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA")) {
+        execInternal(session.db,
+                     QStringLiteral("INSERT INTO \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
+                                    "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
+                                    "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, "
+                                    "DESCRICAO_ERRO FROM \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" "
+                                    "ORDER BY ROWID"));
+    } else if (procedure
+               == QLatin1String("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")) {
+        execInternal(session.db,
+                     QStringLiteral("DELETE FROM \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\""));
+    } else {
+        throw db::DatabaseError(oracle::undeclaredIdentifier(procedure));
+    }
+}
+
+void setRole(SessionState &session, const QString &role, const QString &password)
+{
+    StatementPtr q = prepareStatement(
+        session.db,
+        QStringLiteral("SELECT SALT, PASSWORD_HASH FROM \"NORVA.DB_ROLE\" WHERE ROLE_NAME = ?1"));
+    bindValue(session.db, q.get(), 1, db::Value::text(role));
+    if (!stepStatement(session.db, q.get()))
+        throw db::DatabaseError(oracle::roleDoesNotExist(role));
+    const QString salt = readColumn(q.get(), 0).asText();
+    const QString hash = readColumn(q.get(), 1).asText();
+    if (password.isEmpty() || !verifyPassword(password, salt, hash))
+        throw db::DatabaseError(oracle::invalidRolePassword(role));
+    session.roleEnabled = true;
+}
+
+QString defaultUserMessage()
+{
+    return QStringLiteral("Não foi possível concluir a operação. Tente novamente e, se o problema "
+                          "persistir, entre em contato com o suporte técnico.");
+}
+
+QString userMessage(sqlite3 *db, const QString &technical)
+{
+    if (technical.isEmpty())
+        return {};
+    StatementPtr q = prepareStatement(
+        db, QStringLiteral("SELECT CODIGO_ERRO, MENSAGEM FROM \"NORVA.ERRO_MENSAGEM\""));
+    qsizetype bestAt = -1;
+    QString best;
+    while (stepStatement(db, q.get())) {
+        const QString code = readColumn(q.get(), 0).asText();
+        if (code.isEmpty())
+            continue;
+        // A code counts only as a whole: "ORA-0000" must not match inside "ORA-00001".
+        for (qsizetype at = technical.indexOf(code); at >= 0; at = technical.indexOf(code, at + 1)) {
+            const qsizetype after = at + code.size();
+            if (after < technical.size() && technical.at(after).isLetterOrNumber())
+                continue;
+            if (bestAt < 0 || at < bestAt) {
+                bestAt = at;
+                best = readColumn(q.get(), 1).asText();
+            }
+            break;
+        }
+    }
+    return bestAt >= 0 ? best : defaultUserMessage();
+}
+
+} // namespace norva::erpdb

@@ -1,0 +1,52 @@
+// The server objects of the ERP database that the module calls, as native code over one
+// session: the company context (NORVA.PKG_NORVA), the language settings procedure, the role
+// NORVA_USER, norva.permissao_empresa, norva.pkg_erro.mensagem_erro and the accounting
+// inconsistency package of NORVA_FIS. Each connection has its own session state.
+#pragma once
+
+#include "SqliteSupport.h"
+#include "Value.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace norva::erpdb {
+
+// One database session: the SQLite connection and what Oracle keeps per session.
+struct SessionState
+{
+    explicit SessionState(sqlite3 *handle) : db(handle) { }
+    ~SessionState();
+    SessionState(const SessionState &) = delete;
+    SessionState &operator=(const SessionState &) = delete;
+
+    sqlite3 *db;
+    QString user;             // the logged-on account, in capitals
+    db::Value company;        // company context; null until SET_EMPRESA
+    bool roleEnabled = false; // SET ROLE NORVA_USER succeeded
+    bool nlsSet = false;      // NORVA.SET_NLS_PARAMETERS ran
+    StatementPtr permissionQuery; // prepared on first use of permissao_empresa
+};
+
+// Registers SYSDATE, USER and the server functions on the session's connection.
+void registerServerFunctions(SessionState &session);
+
+// Runs a procedure of an anonymous block (canonical name, see isKnownProcedure) with its
+// evaluated arguments. Throws norva::db::DatabaseError.
+void callProcedure(SessionState &session, const QString &procedure, const std::vector<db::Value> &args);
+
+// SET ROLE role IDENTIFIED BY password: enables the role when the password matches its stored
+// hash. Throws ORA-01919 for an unknown role and ORA-01979 for a wrong or missing password; the
+// password appears in no message.
+void setRole(SessionState &session, const QString &role, const QString &password);
+
+// The message for the user that norva.pkg_erro.mensagem_erro gives for a technical message:
+// the Portuguese message of the first known error code found in it, else a general one. Null
+// (an empty QString) for a null message.
+QString userMessage(sqlite3 *db, const QString &technical);
+
+// The message for the user when no known error code is found.
+QString defaultUserMessage();
+
+} // namespace norva::erpdb
