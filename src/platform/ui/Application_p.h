@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <exception>
 
