@@ -1,6 +1,7 @@
 // The wait-cursor guard, over the application's override-cursor stack.
 #include "platform/ui/WaitCursor.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace norva::ui {
