@@ -1,0 +1,51 @@
+// The fixture of the UI layer's tests: the offscreen platform, a live Application (which makes
+// the QApplication, as when the module runs without a host application) and a recording
+// Dialogs service, so that a default error box is recorded instead of blocking the test.
+#pragma once
+
+#include "platform/ui/Application.h"
+#include "support/RecordingDialogs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+// Failed expectations show texts as texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace norva::test {
+
+// The failure a handler under test raises; its own type shows that the exception handler
+// receives the very object that was thrown.
+class HandlerFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline void useOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+}
+
+class UiTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { useOffscreenPlatform(); }
+
+    // Declared first so that it outlives the Application.
+    ScopedRecordingDialogs dialogs;
+    std::unique_ptr<norva::ui::Application> app = std::make_unique<norva::ui::Application>();
+};
+
+} // namespace norva::test
