@@ -13,6 +13,7 @@
 // closes the queries attached to it before it closes or is destroyed.
 #pragma once
 
+#include "DatabaseError.h"
 #include "ParamList.h"
 #include "Session.h"
 

@@ -17,6 +17,7 @@
 // and holding nothing.
 #pragma once
 
+#include "DatabaseError.h"
 #include "Driver.h"
 #include "Field.h"
 #include "Param.h"
