@@ -139,6 +139,9 @@ bool needsOracleColumnName(const Tokens &item)
         return false;
     if (item.size() >= 2 && item.back().isOp("*") && item[item.size() - 2].isOp("."))
         return false;
+    if (item.size() == 1
+        && (item[0].kind == TokenKind::Number || item[0].kind == TokenKind::String))
+        return false; // SQLite names a lone literal by its text, as Oracle does
     if (!item.front().isName())
         return true;
     size_t end = 0;
@@ -173,7 +176,19 @@ QString oracleColumnName(const Tokens &item)
     return name;
 }
 
-Tokens addColumnNames(const Tokens &in)
+// Oracle matches a double-quoted name exactly, SQLite without regard to case. Every column of
+// the schema is named in capitals, so a quoted name with a small letter can only name a quoted
+// alias of the same statement written exactly so; anything else is refused as Oracle does.
+void checkQuotedNames(const Tokens &in, const QSet<QString> &quotedAliases)
+{
+    for (const Token &t : in) {
+        if (t.kind == TokenKind::QuotedIdentifier && t.text != t.text.toUpper()
+            && !quotedAliases.contains(t.text))
+            throw DatabaseError(oracle::invalidIdentifier(t.text));
+    }
+}
+
+Tokens addColumnNames(const Tokens &in, QSet<QString> *quotedAliases)
 {
     const std::vector<int> depth = depthsOf(in);
     // For each select list: where to insert which alias (index of the item's last token).
@@ -195,7 +210,10 @@ Tokens addColumnNames(const Tokens &in)
                 if (i == itemStart)
                     throw DatabaseError(oracle::missingExpression());
                 const Tokens item(in.begin() + itemStart, in.begin() + i);
-                if (!hasAlias(item) && needsOracleColumnName(item))
+                const bool aliased = hasAlias(item);
+                if (aliased && item.back().kind == TokenKind::QuotedIdentifier)
+                    quotedAliases->insert(item.back().text);
+                if (!aliased && needsOracleColumnName(item))
                     inserts.emplace_back(i - 1, oracleColumnName(item));
                 itemStart = i + 1;
             }
@@ -274,8 +292,13 @@ Tokens rewriteNames(const Tokens &in)
             size_t end = 0;
             const QString chain = nameChain(in, i, &end);
             const int parts = static_cast<int>(chain.count(u'.')) + 1;
-            const bool call = end < in.size() && in[end].isOp("(");
-            const QString native = nativeFunction(chain);
+            const Token *p1 = prev(1);
+            const Token *p2 = prev(2);
+            // INSERT INTO t (columns), UPDATE t, DELETE FROM t: a table without alias.
+            const bool targetPosition = p1
+                && (p1->is("INTO") || p1->is("UPDATE") || (p1->is("FROM") && p2 && p2->is("DELETE")));
+            const bool call = !targetPosition && end < in.size() && in[end].isOp("(");
+            const QString native = targetPosition ? QString() : nativeFunction(chain);
             if (!native.isEmpty()) {
                 out.push_back(ident(native));
                 if (!call) {
@@ -292,8 +315,6 @@ Tokens rewriteNames(const Tokens &in)
                 out.push_back(in[i + 4].kind == TokenKind::Identifier ? ident(in[i + 4].name())
                                                                       : in[i + 4]);
             } else {
-                const Token *p1 = prev(1);
-                const Token *p2 = prev(2);
                 const bool tablePosition = p1
                     && ((p1->is("FROM") && !(p2 && p2->is("DELETE"))) || p1->is("JOIN")
                         || (p1->isOp(",") && fromActive[depth]));
@@ -435,7 +456,8 @@ size_t operandStart(const Tokens &t, size_t last)
         }
         throw DatabaseError(oracle::missingExpression());
     }
-    if (tok.isName() || tok.kind == TokenKind::String || tok.kind == TokenKind::Number
+    if ((tok.isName() && !(tok.isIdentifier() && isClauseWord(tok) && !tok.is("NULL")))
+        || tok.kind == TokenKind::String || tok.kind == TokenKind::Number
         || tok.kind == TokenKind::Parameter) {
         size_t s = last;
         while (s >= 2 && t[s - 1].isOp(".") && t[s - 2].isName())
@@ -465,7 +487,7 @@ size_t operandEnd(const Tokens &t, size_t first)
         }
         throw DatabaseError(oracle::missingExpression());
     }
-    if (tok.isName()) {
+    if (tok.isName() && !(tok.isIdentifier() && isClauseWord(tok) && !tok.is("NULL"))) {
         size_t e = first + 1;
         while (e + 1 < t.size() && t[e].isOp(".") && t[e + 1].isName())
             e += 2;
@@ -581,7 +603,10 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
             throw DatabaseError(oracle::invalidCharacter());
     }
     depthsOf(tokens);
-    tokens = addColumnNames(tokens);
+    QSet<QString> quotedAliases;
+    const Tokens written = tokens;
+    tokens = addColumnNames(tokens, &quotedAliases);
+    checkQuotedNames(written, quotedAliases);
     tokens = rewriteNames(tokens);
     tokens = checkTextComparisons(tokens, nonNumericText);
     tokens = rewriteConcatenation(std::move(tokens));

@@ -2,7 +2,7 @@
 #include "PasswordHash.h"
 
 #include <QByteArray>
-#include <QMessageAuthenticationCode>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -10,20 +10,53 @@ namespace norva::erpdb {
 
 namespace {
 
-// Enough to make guessing slow, few enough that a logon stays well under a tenth of a second.
-constexpr int defaultIterations = 20000;
+// Enough to make guessing slow, few enough that a logon stays within a few milliseconds.
+constexpr int defaultIterations = 10000;
+
+// HMAC-SHA-256 with the padded keys computed once, since PBKDF2 runs it once per iteration.
+class HmacSha256
+{
+public:
+    explicit HmacSha256(QByteArray key)
+        : m_inner(QCryptographicHash::Sha256), m_outer(QCryptographicHash::Sha256)
+    {
+        if (key.size() > 64)
+            key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+        key.resize(64, '\0');
+        m_innerPad = key;
+        m_outerPad = key;
+        for (qsizetype i = 0; i < 64; ++i) {
+            m_innerPad[i] = static_cast<char>(m_innerPad[i] ^ 0x36);
+            m_outerPad[i] = static_cast<char>(m_outerPad[i] ^ 0x5c);
+        }
+    }
+
+    QByteArray mac(const QByteArray &message)
+    {
+        m_inner.reset();
+        m_inner.addData(m_innerPad);
+        m_inner.addData(message);
+        m_outer.reset();
+        m_outer.addData(m_outerPad);
+        m_outer.addData(m_inner.resultView());
+        return m_outer.result();
+    }
+
+private:
+    QCryptographicHash m_inner;
+    QCryptographicHash m_outer;
+    QByteArray m_innerPad;
+    QByteArray m_outerPad;
+};
 
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray("\x00\x00\x00\x01", 4)); // block index 1: one block of 32 bytes
-    QByteArray u = mac.result();
+    HmacSha256 hmac(password);
+    // One block of 32 bytes: the salt followed by the block index 1, big-endian.
+    QByteArray u = hmac.mac(salt + QByteArray("\x00\x00\x00\x01", 4));
     QByteArray key = u;
     for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
+        u = hmac.mac(u);
         for (qsizetype k = 0; k < key.size(); ++k)
             key[k] = static_cast<char>(key[k] ^ u[k]);
     }

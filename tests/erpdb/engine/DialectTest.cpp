@@ -1,0 +1,182 @@
+// The Oracle-to-SQLite rewriter on its own: Oracle text in, SQLite text (or refusal) out.
+#include "Dialect.h"
+
+#include "DatabaseError.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace norva::erpdb {
+namespace {
+
+struct RewriteCase
+{
+    const char *oracle;
+    const char *sqlite;
+};
+
+QString rewrite(const QString &sql, const NonNumericTextParameter &nonNumeric = {})
+{
+    const Plan plan = translate(sql, nonNumeric);
+    EXPECT_EQ(plan.kind, Plan::Kind::Sql);
+    return plan.sql;
+}
+
+TEST(DialectRewrite, ConstructsBecomeSqlite)
+{
+    const RewriteCase cases[] = {
+        // Schema-qualified tables, any letter case; an unaliased FROM table gets its bare name.
+        {"select * from norva_mat.Fornecedor f", "SELECT * FROM \"NORVA_MAT.FORNECEDOR\" F"},
+        {"SELECT nome FROM NORVA_RH.FUNCIONARIO WHERE UPPER(username) = ?1",
+         "SELECT NOME FROM \"NORVA_RH.FUNCIONARIO\" FUNCIONARIO WHERE UPPER ( USERNAME ) = ?1"},
+        {"select e.x from Norva_Fis.Empresa e, NORVA_MAT.FAMILIA",
+         "SELECT E . X FROM \"NORVA_FIS.EMPRESA\" E , \"NORVA_MAT.FAMILIA\" FAMILIA"},
+        {"select NORVA_FIS.EMPRESA.RAZAO_SOCIAL from NORVA_FIS.EMPRESA",
+         "SELECT EMPRESA . RAZAO_SOCIAL FROM \"NORVA_FIS.EMPRESA\" EMPRESA"},
+        {"select a from (select 1 a from dual) x where a in (select b from norva.t)",
+         "SELECT A FROM ( SELECT 1 A FROM DUAL ) X WHERE A IN ( SELECT B FROM \"NORVA.T\" T )"},
+        // DELETE without FROM; the target keeps its quoted name without alias.
+        {"delete norva.norva_session where name like '*BDE*%'",
+         "DELETE FROM \"NORVA.NORVA_SESSION\" WHERE NAME LIKE '*BDE*%'"},
+        {"DELETE FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO",
+         "DELETE FROM \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\""},
+        // Pseudo-columns and server functions, with and without parentheses.
+        {"SELECT SYSDATE \"Data\" FROM DUAL", "SELECT NORVA_SYSDATE ( ) \"Data\" FROM DUAL"},
+        {"select user \"USER\" from dual", "SELECT NORVA_USER ( ) \"USER\" FROM DUAL"},
+        {"select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual",
+         "SELECT NORVA_GET_EMPRESA ( ) EMPRESA FROM DUAL"},
+        {"select 1 from dual where norva.permissao_empresa(e.codigo) = 1",
+         "SELECT 1 FROM DUAL WHERE NORVA_PERMISSAO_EMPRESA ( E . CODIGO ) = 1"},
+        // Oracle's column names for expressions without alias.
+        {"select nvl(a, 0), b, t.c, count(*) n from t",
+         "SELECT NVL ( A , 0 ) \"NVL(A,0)\" , B , T . C , COUNT ( * ) N FROM T"},
+        {"select sysdate from dual", "SELECT NORVA_SYSDATE ( ) \"SYSDATE\" FROM DUAL"},
+        {"select norva.pkg_norva.get_empresa from dual",
+         "SELECT NORVA_GET_EMPRESA ( ) \"NORVA.PKG_NORVA.GET_EMPRESA\" FROM DUAL"},
+        // Insert targets are tables even before a column list.
+        {"insert into norva.norva_session (name) values ('x')",
+         "INSERT INTO \"NORVA.NORVA_SESSION\" ( NAME ) VALUES ( 'x' )"},
+        {"update NORVA_MAT.familia set nome = ?1", "UPDATE \"NORVA_MAT.FAMILIA\" SET NOME = ?1"},
+        // Empty literal, MINUS, UNIQUE.
+        {"select '' x from dual minus select unique 'a' from dual",
+         "SELECT NULL X FROM DUAL EXCEPT SELECT DISTINCT 'a' FROM DUAL"},
+        // Concatenation: operands are primaries, chains become one call.
+        {"select oc.ano||'/'||oc.num n from t oc",
+         "SELECT NORVA_CONCAT ( OC . ANO , '/' , OC . NUM ) N FROM T OC"},
+        {"select f(a)||(b||c)||case when x then 1 end z from t",
+         "SELECT NORVA_CONCAT ( F ( A ) , ( NORVA_CONCAT ( B , C ) ) , CASE WHEN X THEN 1 END ) Z "
+         "FROM T"},
+        {"select sum(v) over () || 'x' z from t",
+         "SELECT NORVA_CONCAT ( SUM ( V ) OVER ( ) , 'x' ) Z FROM T"},
+        // Division is never integer division.
+        {"select 5/100 x from dual", "SELECT 5 * 1.0 / 100 X FROM DUAL"},
+        // Null ordering, also in OVER(...), explicit NULLS left alone.
+        {"select a from t order by a, b desc, c asc, d nulls first",
+         "SELECT A FROM T ORDER BY A NULLS LAST , B DESC NULLS FIRST , C ASC NULLS LAST , D NULLS "
+         "FIRST"},
+        {"select sum(a) over (partition by b order by c) s from t",
+         "SELECT SUM ( A ) OVER ( PARTITION BY B ORDER BY C NULLS LAST ) S FROM T"},
+        // Comments are dropped; quoted names keep their case.
+        {"SELECT /*PRG#7851*/ razao_social \"Nome\" -- fim\nFROM x",
+         "SELECT RAZAO_SOCIAL \"Nome\" FROM X"},
+    };
+    for (const RewriteCase &c : cases)
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
+TEST(DialectRewrite, TextParameterComparedWithColumnIsChecked)
+{
+    const auto second = [](int n) { return n == 2; };
+    EXPECT_EQ(rewrite(QStringLiteral("select 1 from t where \"CÓDIGO\" < ?2 and b = ?1"), second),
+              QStringLiteral("SELECT 1 FROM T WHERE \"CÓDIGO\" < NORVA_CHECK_NUMBER ( ?2 , "
+                             "\"CÓDIGO\" ) AND B = ?1"));
+    EXPECT_EQ(rewrite(QStringLiteral("select 1 from t where ?2 = t.c"), second),
+              QStringLiteral("SELECT 1 FROM T WHERE NORVA_CHECK_NUMBER ( ?2 , T . C ) = T . C"));
+    // Not a bare column: an expression or LIKE compares as text.
+    EXPECT_EQ(rewrite(QStringLiteral("select 1 from t where upper(c) = ?2 and c like ?2"), second),
+              QStringLiteral("SELECT 1 FROM T WHERE UPPER ( C ) = ?2 AND C LIKE ?2"));
+}
+
+TEST(DialectRewrite, BlocksBecomeSteps)
+{
+    const Plan block = translate(
+        QStringLiteral("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+                       "NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"),
+        {});
+    ASSERT_EQ(block.kind, Plan::Kind::Block);
+    ASSERT_EQ(block.steps.size(), 2u);
+    EXPECT_EQ(block.steps[0].call.procedure,
+              QStringLiteral("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"));
+    EXPECT_TRUE(block.steps[0].call.argumentsSql.isEmpty());
+    EXPECT_EQ(block.steps[1].sql,
+              QStringLiteral("DELETE FROM \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\""));
+
+    const Plan call = translate(QStringLiteral("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(?1); END;"), {});
+    ASSERT_EQ(call.steps.size(), 1u);
+    EXPECT_EQ(call.steps[0].call.argumentsSql, QStringLiteral("SELECT ?1 \"?1\" FROM DUAL"));
+}
+
+TEST(DialectRewrite, SetRoleKeepsPasswordAsWritten)
+{
+    const Plan plan = translate(QStringLiteral("SET ROLE norva_user IDENTIFIED BY 9AbC"), {});
+    ASSERT_EQ(plan.kind, Plan::Kind::SetRole);
+    EXPECT_EQ(plan.role, QStringLiteral("NORVA_USER"));
+    EXPECT_EQ(plan.rolePassword, QStringLiteral("9AbC"));
+}
+
+struct RefusalCase
+{
+    const char *oracle;
+    const char *error;
+};
+
+TEST(DialectRewrite, UnknownConstructsAreRefusedWithOracleErrors)
+{
+    const RefusalCase cases[] = {
+        {"", "ORA-00900: invalid SQL statement"},
+        {"CREATE TABLE x (a NUMBER)", "ORA-00900: invalid SQL statement"},
+        {"select a from t, u where t.a = u.a(+)", "ORA-00900: invalid SQL statement"},
+        {"select 1 from dual;", "ORA-00911: invalid character"},
+        {"select 1 from dual; select 2 from dual", "ORA-00911: invalid character"},
+        {"select 'abc from dual", "ORA-01756: quoted string not properly terminated"},
+        {"select \"abc from dual", "ORA-01740: missing double quote in identifier"},
+        {"select 1 /* from dual", "ORA-01742: comment not terminated properly"},
+        {"select a @ b from dual", "ORA-00911: invalid character"},
+        {"select (1 from dual", "ORA-00907: missing right parenthesis"},
+        {"select || 'a' from dual", "ORA-00936: missing expression"},
+        {"select norva.pkg_norva.nao_existe(1) from dual",
+         "ORA-00904: \"NORVA\".\"PKG_NORVA\".\"NAO_EXISTE\": invalid identifier"},
+        {"BEGIN NORVA.NAO_EXISTE; END;",
+         "ORA-06550: PLS-00201: identifier 'NORVA.NAO_EXISTE' must be declared"},
+        {"BEGIN NORVA.PKG_NORVA.GET_EMPRESA; END;",
+         "ORA-06550: PLS-00221: 'NORVA.PKG_NORVA.GET_EMPRESA' is not a procedure or is undefined"},
+        {"BEGIN x := 1; END;",
+         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+         "in an anonymous block"},
+        {"BEGIN NORVA.SET_NLS_PARAMETERS END;",
+         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+         "in an anonymous block"},
+        {"BEGIN NORVA.SET_NLS_PARAMETERS;",
+         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+         "in an anonymous block"},
+        {"BEGIN select 1 from dual; END;",
+         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+         "in an anonymous block"},
+        {"SET TRANSACTION READ ONLY", "ORA-00900: invalid SQL statement"},
+        // Oracle matches quoted names exactly: only a quoted alias written so can be meant.
+        {"select \"Nome\" from t", "ORA-00904: \"Nome\": invalid identifier"},
+        {"select * from (select a \"Nome\" from t) where \"nome\" = 1",
+         "ORA-00904: \"nome\": invalid identifier"},
+    };
+    for (const RefusalCase &c : cases) {
+        try {
+            translate(QString::fromUtf8(c.oracle), {});
+            ADD_FAILURE() << "accepted: " << c.oracle;
+        } catch (const db::DatabaseError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error)) << c.oracle;
+        }
+    }
+}
+
+} // namespace
+} // namespace norva::erpdb
