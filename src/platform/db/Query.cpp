@@ -67,6 +67,12 @@ std::unique_ptr<DriverCursor> Query::run(std::shared_ptr<DriverConnection> &conn
 
 void Query::open()
 {
+    if (!execute())
+        throw DatabaseError(QStringLiteral("The statement returned no result set"));
+}
+
+bool Query::execute()
+{
     close();
     // Everything is built in locals and moved into the Query only once the first rows are
     // read, so a failure on the way releases the driver's statement and leaves no trace. The
@@ -74,7 +80,7 @@ void Query::open()
     std::shared_ptr<DriverConnection> connection;
     std::unique_ptr<DriverCursor> cursor = run(connection);
     if (!cursor)
-        throw DatabaseError(QStringLiteral("The statement returned no result set"));
+        return false;
 
     const int columns = cursor->columnCount();
     QStringList names;
@@ -102,6 +108,7 @@ void Query::open()
     m_database->attach(this);
     if (m_afterOpen)
         m_afterOpen(*this);
+    return true;
 }
 
 void Query::execSQL()

@@ -76,6 +76,10 @@ public:
     void open();
     // Closes the previous result and runs a statement whose rows, if any, are not wanted.
     void execSQL();
+    // Closes the previous result and runs the statement once: when it returns rows, the Query
+    // is open on them as after open() (true); otherwise it stays closed (false). For callers
+    // that do not know what kind of statement they hold.
+    bool execute();
     void close();
     bool isOpen() const { return m_cursor != nullptr; }
 

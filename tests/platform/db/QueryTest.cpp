@@ -333,6 +333,21 @@ TEST_F(QueryTest, OpeningAStatementWithoutRowsFails)
     EXPECT_EQ(lastExecuted().first, "delete t");
 }
 
+TEST_F(QueryTest, ExecuteRunsOnceAndOpensOnlyWhenThereAreRows)
+{
+    scriptGroups("select g, i from t", {{1, "a"}});
+    Query q("Data_Base");
+    q.setText("delete t");
+    EXPECT_FALSE(q.execute());
+    EXPECT_FALSE(q.isOpen());
+    q.setText("select g, i from t");
+    const std::size_t runs = driver->state().executed.size();
+    EXPECT_TRUE(q.execute());
+    EXPECT_EQ(driver->state().executed.size(), runs + 1);
+    EXPECT_TRUE(q.isOpen());
+    EXPECT_EQ(q.value("item").asText(), "a");
+}
+
 TEST_F(QueryTest, UnknownDatabaseNameFails)
 {
     Query q("Nao_Existe");
