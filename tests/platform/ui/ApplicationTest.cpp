@@ -24,7 +24,7 @@ using norva::ui::Form;
 
 namespace {
 
-class ApplicationLifecycleTest : public ::testing::Test
+class UiLifecycleTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { norva::test::useOffscreenPlatform(); }
@@ -42,7 +42,11 @@ QObject *tracked(QObject *object, const char *name, std::vector<QString> &deaths
 
 } // namespace
 
-TEST_F(ApplicationLifecycleTest, MakesItsOwnQApplicationWhenThereIsNoneAndDestroysIt)
+class UiApplicationTest : public UiTest
+{
+};
+
+TEST_F(UiLifecycleTest, MakesItsOwnQApplicationWhenThereIsNoneAndDestroysIt)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     {
@@ -55,7 +59,7 @@ TEST_F(ApplicationLifecycleTest, MakesItsOwnQApplicationWhenThereIsNoneAndDestro
     EXPECT_EQ(Application::instance(), nullptr);
 }
 
-TEST_F(ApplicationLifecycleTest, UsesTheHostsQApplicationAndLeavesItAlive)
+TEST_F(UiLifecycleTest, UsesTheHostsQApplicationAndLeavesItAlive)
 {
     int argc = 1;
     char arg0[] = "host";
@@ -69,7 +73,7 @@ TEST_F(ApplicationLifecycleTest, UsesTheHostsQApplicationAndLeavesItAlive)
     EXPECT_EQ(QCoreApplication::instance(), &host);
 }
 
-TEST_F(ApplicationLifecycleTest, RefusesAHostApplicationWithoutWidgets)
+TEST_F(UiLifecycleTest, RefusesAHostApplicationWithoutWidgets)
 {
     int argc = 1;
     char arg0[] = "host";
@@ -79,7 +83,7 @@ TEST_F(ApplicationLifecycleTest, RefusesAHostApplicationWithoutWidgets)
     EXPECT_EQ(Application::instance(), nullptr);
 }
 
-TEST_F(ApplicationLifecycleTest, ASecondApplicationIsRefused)
+TEST_F(UiLifecycleTest, ASecondApplicationIsRefused)
 {
     Application first;
     EXPECT_THROW(Application{}, std::logic_error);
@@ -87,7 +91,7 @@ TEST_F(ApplicationLifecycleTest, ASecondApplicationIsRefused)
 }
 
 // What the module does from load to unload, a hundred times over; clean under ASan and LSan.
-TEST_F(ApplicationLifecycleTest, CreateUseDestroyCycles)
+TEST_F(UiLifecycleTest, CreateUseDestroyCycles)
 {
     for (int cycle = 0; cycle < 100; ++cycle) {
         auto app = std::make_unique<Application>();
@@ -107,7 +111,7 @@ TEST_F(ApplicationLifecycleTest, CreateUseDestroyCycles)
     }
 }
 
-TEST_F(UiTest, MainWindowIsMadeOnDemandOnceAndStaysHidden)
+TEST_F(UiApplicationTest, MainWindowIsMadeOnDemandOnceAndStaysHidden)
 {
     EXPECT_EQ(app->mainWindow(), nullptr);
     QWidget *first = app->ensureMainWindow();
@@ -118,12 +122,12 @@ TEST_F(UiTest, MainWindowIsMadeOnDemandOnceAndStaysHidden)
     EXPECT_FALSE(first->isVisible());
 }
 
-TEST_F(UiTest, NoExceptionHandlerAtFirst)
+TEST_F(UiApplicationTest, NoExceptionHandlerAtFirst)
 {
     EXPECT_FALSE(app->exceptionHandler());
 }
 
-TEST_F(UiTest, OwnedObjectsDieWithItInReverseOrderOfAdoption)
+TEST_F(UiApplicationTest, OwnedObjectsDieWithItInReverseOrderOfAdoption)
 {
     std::vector<QString> deaths;
     app->adopt(tracked(new QObject, "first", deaths));
@@ -143,7 +147,7 @@ TEST_F(UiTest, OwnedObjectsDieWithItInReverseOrderOfAdoption)
     EXPECT_EQ(deaths, (std::vector<QString>{"second", "fourth", "third", "first"}));
 }
 
-TEST_F(UiTest, ReleasedWindowDiesOnceTheCurrentEventIsHandled)
+TEST_F(UiApplicationTest, ReleasedWindowDiesOnceTheCurrentEventIsHandled)
 {
     QPointer<Form> form = new Form;
     auto *button = new QPushButton(QStringLiteral("Fechar"), form);
@@ -170,7 +174,7 @@ TEST_F(UiTest, ReleasedWindowDiesOnceTheCurrentEventIsHandled)
     EXPECT_TRUE(form.isNull());
 }
 
-TEST_F(UiTest, ReleasedWindowNotYetDestroyedGoesWithTheApplication)
+TEST_F(UiApplicationTest, ReleasedWindowNotYetDestroyedGoesWithTheApplication)
 {
     QPointer<QWidget> window = new QWidget;
     app->release(window);
@@ -179,7 +183,7 @@ TEST_F(UiTest, ReleasedWindowNotYetDestroyedGoesWithTheApplication)
     EXPECT_TRUE(window.isNull());
 }
 
-TEST_F(UiTest, WaitCursorRestoresThePreviousCursorOnEveryPath)
+TEST_F(UiApplicationTest, WaitCursorRestoresThePreviousCursorOnEveryPath)
 {
     const auto shape = [] {
         const QCursor *c = QGuiApplication::overrideCursor();

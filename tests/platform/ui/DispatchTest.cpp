@@ -66,7 +66,7 @@ struct ButtonForm
 
 } // namespace
 
-class DispatchTest : public UiTest
+class UiDispatchTest : public UiTest
 {
 protected:
     void installRecordingHandler()
@@ -94,7 +94,7 @@ protected:
     std::vector<QString> sunk;
 };
 
-TEST_F(DispatchTest, BeforeAnyHandlerIsInstalled)
+TEST_F(UiDispatchTest, BeforeAnyHandlerIsInstalled)
 {
     struct Case
     {
@@ -128,7 +128,7 @@ TEST_F(DispatchTest, BeforeAnyHandlerIsInstalled)
     }
 }
 
-TEST_F(DispatchTest, FailureGoesToTheInstalledHandlerAndAbortDoesNot)
+TEST_F(UiDispatchTest, FailureGoesToTheInstalledHandlerAndAbortDoesNot)
 {
     installRecordingHandler();
     EXPECT_FALSE(norva::ui::dispatch([] { throw Abort(); }));
@@ -143,7 +143,7 @@ TEST_F(DispatchTest, FailureGoesToTheInstalledHandlerAndAbortDoesNot)
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
-TEST_F(DispatchTest, HandlerThatAbortsEndsSilently)
+TEST_F(UiDispatchTest, HandlerThatAbortsEndsSilently)
 {
     app->setExceptionHandler([](const std::exception &) { throw Abort(); });
     installRecordingSink();
@@ -153,7 +153,7 @@ TEST_F(DispatchTest, HandlerThatAbortsEndsSilently)
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
-TEST_F(DispatchTest, GuardedPassesTheSignalsArgumentsOrNone)
+TEST_F(UiDispatchTest, GuardedPassesTheSignalsArgumentsOrNone)
 {
     QLineEdit edit;
     QPushButton button;
@@ -171,7 +171,7 @@ TEST_F(DispatchTest, GuardedPassesTheSignalsArgumentsOrNone)
 // Failures raised from real events in a loop that is not the module's (the host's own loop, a
 // non-modal form): nothing may escape into Qt, and a failing handler's failure reaches the
 // host's sink, or the default box when the host set none.
-TEST_F(DispatchTest, NothingEscapesTheHostsEventLoop)
+TEST_F(UiDispatchTest, NothingEscapesTheHostsEventLoop)
 {
     std::vector<std::function<void()>> failures = {
             [] { throw HandlerFailure("ORA-00001: unique constraint violated"); },
@@ -216,7 +216,7 @@ TEST_F(DispatchTest, NothingEscapesTheHostsEventLoop)
     }
 }
 
-TEST_F(DispatchTest, SinkThatRefusesTheFailureLeavesItToTheDefaultBox)
+TEST_F(UiDispatchTest, SinkThatRefusesTheFailureLeavesItToTheDefaultBox)
 {
     installFailingHandler();
     app->setHostFailureSink([](std::exception_ptr) { throw std::runtime_error("host busy"); });
@@ -225,7 +225,7 @@ TEST_F(DispatchTest, SinkThatRefusesTheFailureLeavesItToTheDefaultBox)
               std::vector<QString>{QStringLiteral("ORA-03114: not connected to ORACLE")});
 }
 
-TEST_F(DispatchTest, FailingHandlerDuringAModalLoopEndsItAndExecRethrows)
+TEST_F(UiDispatchTest, FailingHandlerDuringAModalLoopEndsItAndExecRethrows)
 {
     ButtonForm modal([] { throw HandlerFailure("ORA-03113: end-of-file on communication channel"); });
     installFailingHandler();
@@ -254,7 +254,7 @@ TEST_F(DispatchTest, FailingHandlerDuringAModalLoopEndsItAndExecRethrows)
 // A report form running modally opens a preview modally from a click handler; a failure in
 // the preview whose handling fails must end both loops, unwind the report form's handler
 // (its clean-up runs, the code after the preview does not) and come out of the outer exec().
-TEST_F(DispatchTest, FailingHandlerInNestedModalLoopsEndsThemAll)
+TEST_F(UiDispatchTest, FailingHandlerInNestedModalLoopsEndsThemAll)
 {
     ButtonForm preview([] { throw HandlerFailure("ORA-01012: not logged on"); });
     std::vector<QString> steps;
@@ -285,7 +285,7 @@ TEST_F(DispatchTest, FailingHandlerInNestedModalLoopsEndsThemAll)
 // The error dialog itself is a modal form shown by the exception handler: when a handler of
 // that dialog fails in turn and its handling fails, the failure comes out of the error dialog's
 // loop, out of the first handling, and reaches the host from the non-modal form's dispatch.
-TEST_F(DispatchTest, FailureInsideTheErrorDialogReachesTheHost)
+TEST_F(UiDispatchTest, FailureInsideTheErrorDialogReachesTheHost)
 {
     ButtonForm errorDialog([] { throw HandlerFailure("ORA-03135: connection lost contact"); });
     int handlings = 0;

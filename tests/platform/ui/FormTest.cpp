@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -73,7 +74,11 @@ using Log = std::vector<QString>;
 
 } // namespace
 
-TEST_F(UiTest, TabOutOfAFieldRunsItsExitHandlerOnce)
+class UiFormTest : public UiTest
+{
+};
+
+TEST_F(UiFormTest, TabOutOfAFieldRunsItsExitHandlerOnce)
 {
     FieldsForm f;
     f.showWithFocusOnFirst();
@@ -86,17 +91,20 @@ TEST_F(UiTest, TabOutOfAFieldRunsItsExitHandlerOnce)
     EXPECT_EQ(f.log, (Log{"exit a", "enter b", "exit b", "enter a"}));
 }
 
-TEST_F(UiTest, SetActiveControlNullRunsTheExitHandlerBeforeReturning)
+TEST_F(UiFormTest, SetActiveControlNullRunsTheExitHandlerBeforeReturning)
 {
     for (bool windowActive : {true, false}) {
         SCOPED_TRACE(windowActive ? "form active" : "another window active");
         FieldsForm f;
         f.showWithFocusOnFirst();
         QWidget other;
+        auto *otherField = new QLineEdit(&other);
         if (!windowActive) {
             other.show();
             other.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            otherField->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), otherField);
         }
         f.log.clear();
 
@@ -113,14 +121,17 @@ TEST_F(UiTest, SetActiveControlNullRunsTheExitHandlerBeforeReturning)
     }
 }
 
-TEST_F(UiTest, SwitchingToAnotherWindowAndBackRunsNoHandler)
+TEST_F(UiFormTest, SwitchingToAnotherWindowAndBackRunsNoHandler)
 {
     FieldsForm f;
     f.showWithFocusOnFirst();
     QWidget other;
+    auto *otherField = new QLineEdit(&other);
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    otherField->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), otherField);
     f.form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
 
@@ -130,7 +141,7 @@ TEST_F(UiTest, SwitchingToAnotherWindowAndBackRunsNoHandler)
     EXPECT_EQ(f.log, (Log{"exit a", "enter b"}));
 }
 
-TEST_F(UiTest, ExitHandlerThatPutsTheFocusBackKeepsIt)
+TEST_F(UiFormTest, ExitHandlerThatPutsTheFocusBackKeepsIt)
 {
     FieldsForm f;
     f.form.setExitHandler(f.fields[0], [&] {
@@ -144,7 +155,38 @@ TEST_F(UiTest, ExitHandlerThatPutsTheFocusBackKeepsIt)
     EXPECT_EQ(f.form.activeControl(), f.fields[0]);
 }
 
-TEST_F(UiTest, FailingExitHandlerIsReportedAndTheFocusMovesOn)
+// Validation messages are modal windows: the focus goes to them and comes back while the exit
+// handler runs, which must not start the move over again.
+TEST_F(UiFormTest, ExitHandlerThatShowsAModalWindowRunsOnce)
+{
+    FieldsForm f;
+    Form box;
+    auto *boxField = new QLineEdit(&box);
+    (new QVBoxLayout(&box))->addWidget(boxField);
+    bool boxHadFocus = false;
+    bool formActiveAgain = false;
+    f.form.setExitHandler(f.fields[0], [&] {
+        f.log.push_back(QStringLiteral("exit a"));
+        QTimer::singleShot(0, &box, [&] {
+            boxHadFocus = QTest::qWaitForWindowActive(&box) && QApplication::focusWidget() == boxField;
+            box.accept();
+        });
+        box.exec();
+        // What the window manager does when a modal window closes: the form is active again
+        // and the focus back where it had gone, all before the handler returns.
+        f.form.activateWindow();
+        formActiveAgain = QTest::qWaitForWindowActive(&f.form);
+    });
+    f.showWithFocusOnFirst();
+
+    QTest::keyClick(f.fields[0], Qt::Key_Tab);
+    EXPECT_TRUE(boxHadFocus);
+    EXPECT_TRUE(formActiveAgain);
+    EXPECT_EQ(f.log, (Log{"exit a", "enter b"}));
+    EXPECT_EQ(QApplication::focusWidget(), f.fields[1]);
+}
+
+TEST_F(UiFormTest, FailingExitHandlerIsReportedAndTheFocusMovesOn)
 {
     std::vector<QString> handled;
     app->setExceptionHandler(
@@ -161,7 +203,7 @@ TEST_F(UiTest, FailingExitHandlerIsReportedAndTheFocusMovesOn)
     EXPECT_EQ(QApplication::focusWidget(), f.fields[2]);
 }
 
-TEST_F(UiTest, ContainerHandlersRunWhenTheFocusLeavesOrEntersThem)
+TEST_F(UiFormTest, ContainerHandlersRunWhenTheFocusLeavesOrEntersThem)
 {
     Form form;
     auto *layout = new QVBoxLayout(&form);
@@ -193,7 +235,7 @@ TEST_F(UiTest, ContainerHandlersRunWhenTheFocusLeavesOrEntersThem)
     EXPECT_EQ(log, (Log{"exit first", "exit group", "enter outside"}));
 }
 
-TEST_F(UiTest, KeyPreviewSeesEnterBeforeTheField)
+TEST_F(UiFormTest, KeyPreviewSeesEnterBeforeTheField)
 {
     FieldsForm f;
     QSignalSpy returnPressed(f.fields[0], &QLineEdit::returnPressed);
@@ -225,7 +267,7 @@ TEST_F(UiTest, KeyPreviewSeesEnterBeforeTheField)
 }
 
 // Enter navigation, as the report and list forms do it: swallow Enter and move on as Tab.
-TEST_F(UiTest, EnterMovesTheFocusExactlyAsTabAndInsertsNothing)
+TEST_F(UiFormTest, EnterMovesTheFocusExactlyAsTabAndInsertsNothing)
 {
     PreviewForm form;
     form.setKeyPreview(true);
@@ -277,7 +319,7 @@ TEST_F(UiTest, EnterMovesTheFocusExactlyAsTabAndInsertsNothing)
     EXPECT_EQ(clicked.count(), 0);
 }
 
-TEST_F(UiTest, KeyDownHandlerRunsAfterThePreviewAndCanSwallowTheKey)
+TEST_F(UiFormTest, KeyDownHandlerRunsAfterThePreviewAndCanSwallowTheKey)
 {
     std::vector<QString> handled;
     app->setExceptionHandler(
@@ -315,7 +357,7 @@ TEST_F(UiTest, KeyDownHandlerRunsAfterThePreviewAndCanSwallowTheKey)
     EXPECT_EQ(f.fields[1]->text(), QStringLiteral("x"));
 }
 
-TEST_F(UiTest, EnterClicksNoDefaultButtonAndEscapeDoesNotClose)
+TEST_F(UiFormTest, EnterClicksNoDefaultButtonAndEscapeDoesNotClose)
 {
     Form form;
     auto *layout = new QVBoxLayout(&form);
@@ -335,19 +377,29 @@ TEST_F(UiTest, EnterClicksNoDefaultButtonAndEscapeDoesNotClose)
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(UiTest, ClosingTheLastFormDoesNotEndTheApplication)
+// The host's own loop runs on after the user closes the module's last visible window.
+TEST_F(UiFormTest, ClosingTheLastFormDoesNotEndTheApplication)
 {
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
     Form form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.close();
-    QCoreApplication::processEvents();
+    bool loopRanOn = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.show();
+        form.close();
+        QTimer::singleShot(0, qApp, [&] {
+            QTimer::singleShot(0, qApp, [&] {
+                loopRanOn = true;
+                QCoreApplication::quit();
+            });
+        });
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(loopRanOn);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(lastClosed.count(), 0);
 }
 
-TEST_F(UiTest, HandlersBelongToControlsOfTheForm)
+TEST_F(UiFormTest, HandlersBelongToControlsOfTheForm)
 {
     Form form;
     QLineEdit stranger;
