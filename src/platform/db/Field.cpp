@@ -21,9 +21,9 @@ ValueType Field::type() const
     return declared != ValueType::Null ? declared : value().type();
 }
 
-Value Field::value() const
+const Value &Field::value() const
 {
-    return m_query->value(m_index);
+    return m_query->currentValue(m_index);
 }
 
 QString Field::displayFormat() const

@@ -29,7 +29,8 @@ public:
     // The type the driver reported, Null when unknown.
     ValueType declaredType() const;
 
-    Value value() const;
+    // The value of the current row; the reference is valid until the Query moves or closes.
+    const Value &value() const;
     bool isNull() const { return value().isNull(); }
     std::int64_t asInteger() const { return value().asInteger(); }
     double asFloat() const { return value().asFloat(); }

@@ -252,9 +252,15 @@ Field Query::fieldByName(const QString &name)
 
 Value Query::value(int index) const
 {
+    return currentValue(index);
+}
+
+const Value &Query::currentValue(int index) const
+{
+    static const Value null;
     requireOpen();
     checkedIndex(index);
-    return m_hasCurrent ? m_current[std::size_t(index)] : Value();
+    return m_hasCurrent ? m_current[std::size_t(index)] : null;
 }
 
 Value Query::value(const QString &name) const

@@ -118,6 +118,8 @@ private:
     friend class Field;
     friend class Database;
     void requireOpen() const;
+    // value(index) without the copy, for Field.
+    const Value &currentValue(int index) const;
     int checkedIndex(int index) const;
     QString columnName(int index) const;
     ValueType declaredType(int index) const;

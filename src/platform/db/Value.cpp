@@ -29,6 +29,38 @@ double parseNumber(const QString &text)
     return v;
 }
 
+// Reads "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" by hand: QDateTime::fromString consults the
+// local time zone (a stat of /etc/localtime) on every call, which dominates a walk over dates.
+// Invalid for any other text or an impossible date or time.
+QDateTime parseDateTimeText(const QString &t)
+{
+    if (t.size() != 10 && t.size() != 19)
+        return {};
+    int fields[6] = {0, 0, 0, 0, 0, 0};
+    // Position, length and the separator that follows, for each field.
+    static constexpr struct { int at, len; char sep; } layout[6] = {
+        {0, 4, '-'}, {5, 2, '-'}, {8, 2, ' '}, {11, 2, ':'}, {14, 2, ':'}, {17, 2, 0}};
+    const int count = t.size() == 10 ? 3 : 6;
+    for (int f = 0; f < count; ++f) {
+        int v = 0;
+        for (int i = 0; i < layout[f].len; ++i) {
+            const QChar c = t.at(layout[f].at + i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return {};
+            v = v * 10 + (c.unicode() - '0');
+        }
+        fields[f] = v;
+        const int sepAt = layout[f].at + layout[f].len;
+        if (f + 1 < count && t.at(sepAt) != QLatin1Char(layout[f].sep))
+            return {};
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
 } // namespace
 
 Value Value::dateTime(const QDateTime &v)
@@ -115,12 +147,9 @@ QDateTime Value::asDateTime() const
     case ValueType::DateTime:
         return std::get<4>(m_value);
     case ValueType::Text: {
-        const QString &t = std::get<3>(m_value);
-        for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-            QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
-            if (dt.isValid())
-                return naive(dt);
-        }
+        const QDateTime dt = parseDateTimeText(std::get<3>(m_value));
+        if (dt.isValid())
+            return dt;
         break;
     }
     case ValueType::Integer:
