@@ -138,7 +138,10 @@ QString joinTokens(const std::vector<Token> &tokens)
     for (const Token &t : tokens) {
         if (!out.isEmpty())
             out += u' ';
-        if (t.kind == TokenKind::QuotedIdentifier) {
+        // SQLite's unquoted names cannot hold '#' (nor, everywhere, '$'), Oracle's can.
+        const bool needsQuotes = t.kind == TokenKind::QuotedIdentifier
+            || (t.kind == TokenKind::Identifier && (t.text.contains(u'#') || t.text.contains(u'$')));
+        if (needsQuotes) {
             QString escaped = t.text;
             escaped.replace(u'"', QLatin1String("\"\""));
             out += u'"' + escaped + u'"';

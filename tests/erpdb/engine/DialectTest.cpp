@@ -76,6 +76,8 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
          "FIRST"},
         {"select sum(a) over (partition by b order by c) s from t",
          "SELECT SUM ( A ) OVER ( PARTITION BY B ORDER BY C NULLS LAST ) S FROM T"},
+        // Oracle's names may hold '#' and '$'.
+        {"select num# from t", "SELECT \"NUM#\" FROM T"},
         // Comments are dropped; quoted names keep their case.
         {"SELECT /*PRG#7851*/ razao_social \"Nome\" -- fim\nFROM x",
          "SELECT RAZAO_SOCIAL \"Nome\" FROM X"},
