@@ -53,7 +53,8 @@ bool isClauseWord(const Token &t)
         QStringLiteral("THEN"),    QStringLiteral("WHEN"),    QStringLiteral("CASE"),
         QStringLiteral("DISTINCT"), QStringLiteral("ALL"),    QStringLiteral("SELECT"),
         QStringLiteral("ESCAPE"),  QStringLiteral("AS"),      QStringLiteral("OVER"),
-        QStringLiteral("PRIOR"),   QStringLiteral("UNIQUE"),
+        QStringLiteral("PRIOR"),   QStringLiteral("UNIQUE"),  QStringLiteral("BY"),
+        QStringLiteral("PARTITION"), QStringLiteral("EXISTS"), QStringLiteral("INTO"),
     };
     return t.isIdentifier() && words.contains(t.text.toUpper());
 }

@@ -102,6 +102,8 @@ QString fromSqlite(sqlite3 *handle, int rc)
         {"^no such table: ", [](const QRegularExpressionMatch &) { return tableDoesNotExist(); }},
         {"^no such column: (.+)$",
          [](const QRegularExpressionMatch &m) { return invalidIdentifier(m.captured(1)); }},
+        {"has no column named (.+)$",
+         [](const QRegularExpressionMatch &m) { return invalidIdentifier(m.captured(1)); }},
         {"^no such function: (.+)$",
          [](const QRegularExpressionMatch &m) { return invalidIdentifier(m.captured(1).toUpper()); }},
         {"^ambiguous column name",
@@ -155,6 +157,10 @@ QString fromSqlite(sqlite3 *handle, int rc)
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
         return cannotResolveService();
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("ORA-01013: user requested cancel of current operation");
+    case SQLITE_NOMEM:
+        return QStringLiteral("ORA-04030: out of process memory");
     case SQLITE_READONLY:
         return QStringLiteral("ORA-16000: database or pluggable database open for read-only access");
     case SQLITE_FULL:

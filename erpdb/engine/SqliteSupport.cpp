@@ -98,21 +98,37 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const db::Value &v)
 
 namespace {
 
-QDateTime parseDateTime(const QString &text, bool declaredDate)
+// Reads the digits of text[from, from + count); -1 when one of them is no digit.
+int digits(const char *text, int from, int count)
 {
-    static const QString full = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    if (text.size() == 19 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' '
-        && text.at(13) == u':' && text.at(16) == u':') {
-        QDateTime dt = QDateTime::fromString(text, full);
-        if (dt.isValid())
-            return QDateTime(dt.date(), dt.time(), Qt::UTC);
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        v = v * 10 + (text[i] - '0');
     }
-    if (declaredDate && text.size() == 10) {
-        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0), Qt::UTC);
-    }
-    return {};
+    return v;
+}
+
+// 'YYYY-MM-DD HH:MM:SS' (19 bytes) or, for a column declared DATE, 'YYYY-MM-DD' (10 bytes).
+// Parsed by hand: a report reads this for every date of every row.
+QDateTime parseDateTime(const char *text, int size)
+{
+    if ((size != 19 && size != 10) || text[4] != '-' || text[7] != '-')
+        return {};
+    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    if (!date.isValid())
+        return {};
+    if (size == 10)
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
+    if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return {};
+    const int h = digits(text, 11, 2);
+    const int m = digits(text, 14, 2);
+    const int sec = digits(text, 17, 2);
+    if (h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
+        return {};
+    return QDateTime(date, QTime(h, m, sec), Qt::UTC);
 }
 
 } // namespace
@@ -132,15 +148,17 @@ db::Value readColumn(sqlite3_stmt *stmt, int column)
     }
     case SQLITE_TEXT: {
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        const QString text = QString::fromUtf8(data, sqlite3_column_bytes(stmt, column));
-        const char *decl = sqlite3_column_decltype(stmt, column);
-        const bool declaredDate = decl && QByteArray(decl).toUpper().contains("DATE");
-        if (text.size() == 19 || (declaredDate && text.size() == 10)) {
-            const QDateTime dt = parseDateTime(text, declaredDate);
+        const int size = sqlite3_column_bytes(stmt, column);
+        if (size == 19
+            || (size == 10 && [&] {
+                   const char *decl = sqlite3_column_decltype(stmt, column);
+                   return decl && QByteArray(decl).toUpper().contains("DATE");
+               }())) {
+            const QDateTime dt = parseDateTime(data, size);
             if (dt.isValid())
                 return db::Value::dateTime(dt);
         }
-        return db::Value::text(text);
+        return db::Value::text(QString::fromUtf8(data, size));
     }
     default: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));

@@ -66,6 +66,8 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
         {"select f(a)||(b||c)||case when x then 1 end z from t",
          "SELECT NORVA_CONCAT ( F ( A ) , ( NORVA_CONCAT ( B , C ) ) , CASE WHEN X THEN 1 END ) Z "
          "FROM T"},
+        {"select a from t order by (a) || 'x'",
+         "SELECT A FROM T ORDER BY NORVA_CONCAT ( ( A ) , 'x' ) NULLS LAST"},
         {"select sum(v) over () || 'x' z from t",
          "SELECT NORVA_CONCAT ( SUM ( V ) OVER ( ) , 'x' ) Z FROM T"},
         // Division is never integer division.

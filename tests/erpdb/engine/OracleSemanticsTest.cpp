@@ -148,8 +148,11 @@ TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
         {"select ?1 d, 'x' t from dual", {date(2024, 2, 29)}, "#2024-02-29 00:00:00# | 'x'"},
         {"select count(*) from dual where ?1 between ?2 and ?3",
          {date(2024, 3, 10, 12), date(2024, 3, 10), date(2024, 3, 10)}, "0"},
-        {"select '2024-13-01 00:00:00', '2024-01-01' from dual", {},
-         "'2024-13-01 00:00:00' | '2024-01-01'"},
+        // Only valid date-times of the exact shape are date-times.
+        {"select '2024-13-01 00:00:00', '2024-01-01', '2024-01-01 24:00:00', '2024-01-01T10:00:00' "
+         "from dual",
+         {}, "'2024-13-01 00:00:00' | '2024-01-01' | '2024-01-01 24:00:00' | '2024-01-01T10:00:00'"},
+        {"select data from norva_fis.ctb_inconsistencia_coletada", {}, ""},
     });
     const QString now = rows(*connection, QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     EXPECT_TRUE(now.startsWith(u'#')) << now.toStdString();
@@ -215,6 +218,10 @@ TEST_F(OracleSemantics, FailuresHaveOracleTexts)
         {"select 1 from dual where", {}, "ORA-00933: SQL command not properly ended"},
         {"select ?2 from dual", {Value::integer(1)}, "ORA-01008: not all variables bound"},
         {"select to_number('x1') from dual", {}, "ORA-01722: invalid number"},
+        {"insert into norva_mat.familia (codigo_familia, nao_existe) values (9, 1)", {},
+         "ORA-00904: \"NAO_EXISTE\": invalid identifier"},
+        {"insert into norva_mat.familia (codigo_familia) values (9)", {},
+         "ORA-01400: cannot insert NULL into (\"NORVA_MAT\".\"FAMILIA\".\"NOME\")"},
         {"select codigo_familia from norva_mat.material m, norva_mat.familia f", {},
          "ORA-00918: column ambiguously defined"},
     });
