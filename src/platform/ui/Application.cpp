@@ -5,6 +5,7 @@
 #include "platform/ui/Application_p.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +21,25 @@ void dropDestroyed(std::vector<QPointer<T>> &list)
 {
     std::erase_if(list, [](const QPointer<T> &p) { return p.isNull(); });
 }
+// The parent of owned QObjects: every child it gets is recorded in the Application's single
+// order of ownership, shared with adopted widgets.
+class OwnerObject final : public QObject
+{
+public:
+    explicit OwnerObject(Application &app) : m_app(app) { setObjectName(QStringLiteral("norvaOwner")); }
+
+protected:
+    void childEvent(QChildEvent *event) override
+    {
+        // Sent while the child is still being constructed; only its QObject part is used.
+        if (event->added())
+            m_app.adoptObject(event->child());
+    }
+
+private:
+    Application &m_app;
+};
+
 } // namespace
 
 Application::Application()
@@ -32,6 +52,7 @@ Application::Application()
     } else {
         m_ownApp = std::make_unique<QApplication>(m_argc, m_argv);
     }
+    m_owner = std::make_unique<OwnerObject>(*this);
     s_instance = this;
 }
 
@@ -44,6 +65,7 @@ Application::~Application()
     for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
         delete it->data();
     m_owned.clear();
+    m_owner.reset();
     for (const QPointer<QWidget> &window : m_released)
         delete window.data();
     m_released.clear();
@@ -79,6 +101,9 @@ void Application::adoptObject(QObject *object)
     if (!object)
         return;
     dropDestroyed(m_owned);
+    for (const QPointer<QObject> &owned : m_owned)
+        if (owned == object)
+            return;
     m_owned.emplace_back(object);
 }
 

@@ -52,7 +52,7 @@ public:
     // std::runtime_error when the process has a Qt application object that is not a
     // QApplication (the module needs widgets).
     Application();
-    // Destroys, in this order: the owned objects still alive (in reverse order of adoption),
+    // Destroys, in this order: the owned objects still alive (in reverse order of owning),
     // the released windows not yet destroyed, the main window, the QApplication it made.
     // The exception handler and the failure sink are dropped first, so none runs meanwhile.
     ~Application();
@@ -69,8 +69,12 @@ public:
     QWidget *ensureMainWindow();
     QWidget *mainWindow() const { return m_mainWindow.get(); }
 
-    // Takes ownership of object, which is destroyed with the Application unless it is
-    // destroyed earlier (the Application then forgets it). Returns object.
+    // Owned objects. A module-wide object is owned either by adopting it (widgets, which
+    // cannot have a plain QObject as parent) or by giving it owner() as parent; either way it
+    // is destroyed with the Application unless it is destroyed earlier (the Application then
+    // forgets it), and all of them are destroyed in reverse order of being owned.
+    QObject *owner() const { return m_owner.get(); }
+    // Adopts object and returns it; adopting an object already owned changes nothing.
     template <class T>
     T *adopt(T *object)
     {
@@ -78,7 +82,7 @@ public:
         return object;
     }
     void adoptObject(QObject *object);
-    // The owned objects still alive, in order of adoption.
+    // The owned objects still alive, in the order they became owned.
     std::vector<QObject *> ownedObjects() const;
 
     // None at first. An empty function removes the handler.
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<QApplication> m_ownApp;
 
     std::unique_ptr<QWidget> m_mainWindow;
+    std::unique_ptr<QObject> m_owner;
     std::vector<QPointer<QObject>> m_owned;
     std::vector<QPointer<QWidget>> m_released;
 

@@ -97,7 +97,7 @@ TEST_F(UiLifecycleTest, CreateUseDestroyCycles)
         auto app = std::make_unique<Application>();
         QPointer<QWidget> mainWindow = app->ensureMainWindow();
         QPointer<Form> owned = app->adopt(new Form);
-        QPointer<QObject> module = app->adopt(new QObject);
+        QPointer<QObject> module = new QObject(app->owner());
         QPointer<QWidget> released = new QWidget;
         app->release(released);
         app->setExceptionHandler([](const std::exception &) {});
@@ -127,13 +127,15 @@ TEST_F(UiApplicationTest, NoExceptionHandlerAtFirst)
     EXPECT_FALSE(app->exceptionHandler());
 }
 
-TEST_F(UiApplicationTest, OwnedObjectsDieWithItInReverseOrderOfAdoption)
+// Module-wide objects become owned by adoption (windows) or by having owner() as parent.
+TEST_F(UiApplicationTest, OwnedObjectsDieWithItInReverseOrderOfOwning)
 {
     std::vector<QString> deaths;
     app->adopt(tracked(new QObject, "first", deaths));
     QObject *second = app->adopt(tracked(new Form, "second", deaths));
-    app->adopt(tracked(new QObject, "third", deaths));
+    tracked(new QObject(app->owner()), "third", deaths);
     app->adopt(tracked(new Form, "fourth", deaths));
+    app->adopt(app->ownedObjects().front()); // owned already: its place stays
 
     // Freed before the end, as LibExit frees most of them: forgotten, never freed twice.
     delete second;
