@@ -16,7 +16,7 @@ namespace norva::ui {
 namespace {
 Application *s_instance = nullptr;
 
-template <class T>
+template<class T>
 void dropDestroyed(std::vector<QPointer<T>> &list)
 {
     std::erase_if(list, [](const QPointer<T> &p) { return p.isNull(); });
@@ -26,7 +26,11 @@ void dropDestroyed(std::vector<QPointer<T>> &list)
 class OwnerObject final : public QObject
 {
 public:
-    explicit OwnerObject(Application &app) : m_app(app) { setObjectName(QStringLiteral("norvaOwner")); }
+    explicit OwnerObject(Application &app)
+        : m_app(app)
+    {
+        setObjectName(QStringLiteral("norvaOwner"));
+    }
 
 protected:
     void childEvent(QChildEvent *event) override

@@ -75,7 +75,7 @@ public:
     // forgets it), and all of them are destroyed in reverse order of being owned.
     QObject *owner() const { return m_owner.get(); }
     // Adopts object and returns it; adopting an object already owned changes nothing.
-    template <class T>
+    template<class T>
     T *adopt(T *object)
     {
         adoptObject(object);

@@ -91,8 +91,7 @@ std::unique_ptr<Dialogs> Dialogs::makeDefault()
 
 ScopedDialogs::ScopedDialogs(std::unique_ptr<Dialogs> service)
     : m_previous(Dialogs::install(std::move(service)))
-{
-}
+{ }
 
 ScopedDialogs::~ScopedDialogs()
 {

@@ -32,8 +32,14 @@ public:
     // choice, copies and, when pageRangeEnabled, the page range). True when the user accepted.
     virtual bool printDialog(QPrinter &printer, bool pageRangeEnabled) = 0;
 
-    void error(const QString &caption, const QString &text) { message(MessageKind::Error, caption, text); }
-    void warning(const QString &caption, const QString &text) { message(MessageKind::Warning, caption, text); }
+    void error(const QString &caption, const QString &text)
+    {
+        message(MessageKind::Error, caption, text);
+    }
+    void warning(const QString &caption, const QString &text)
+    {
+        message(MessageKind::Warning, caption, text);
+    }
     void information(const QString &caption, const QString &text)
     {
         message(MessageKind::Information, caption, text);

@@ -27,16 +27,16 @@ QString failureText(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
         return failureText(e);
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("Erro desconhecido.");
 }
 
 void showDefaultFailureMessage(const QString &text) noexcept
 {
     try {
-        const QString caption
-                = QCoreApplication::instance() ? QGuiApplication::applicationDisplayName() : QString();
+        const QString caption = QCoreApplication::instance()
+                ? QGuiApplication::applicationDisplayName()
+                : QString();
         Dialogs::instance().error(caption, text);
     } catch (...) {
         // Nothing is left to tell the user with; the failure must still not cross the loop.
@@ -66,7 +66,8 @@ void handleFailure(Application *app, const std::exception &failure) noexcept
 class DispatchScope
 {
 public:
-    explicit DispatchScope(Application *app) : m_app(app)
+    explicit DispatchScope(Application *app)
+        : m_app(app)
     {
         if (m_app)
             ++ApplicationAccess::dispatchDepth(*m_app);
@@ -107,7 +108,8 @@ bool dispatch(const std::function<void()> &handler) noexcept
     } catch (...) {
         Application *live = Application::instance();
         if (!(live && live->hasPendingFailure()))
-            handleFailure(live, std::runtime_error(failureText(std::current_exception()).toStdString()));
+            handleFailure(live,
+                          std::runtime_error(failureText(std::current_exception()).toStdString()));
     }
     return false;
 }

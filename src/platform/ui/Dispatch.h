@@ -23,7 +23,7 @@ NORVA_UI_EXPORT bool dispatch(const std::function<void()> &handler) noexcept;
 // Wraps callable so that every call runs it through dispatch(). The wrapper takes any
 // arguments; callable gets them when it can take them, else it is called without arguments
 // (so a handler of clicked(bool) may ignore the flag).
-template <class F>
+template<class F>
 auto guarded(F callable)
 {
     return [callable = std::move(callable)](auto &&...args) mutable {
@@ -38,7 +38,7 @@ auto guarded(F callable)
 
 // Connects signal of sender to handler, run through dispatch() in the thread of context and
 // disconnected when context is destroyed.
-template <class Sender, class Signal, class F>
+template<class Sender, class Signal, class F>
 QMetaObject::Connection connectGuarded(const Sender *sender, Signal signal, const QObject *context,
                                        F handler)
 {

@@ -34,9 +34,8 @@ protected:
 QObject *tracked(QObject *object, const char *name, std::vector<QString> &deaths)
 {
     object->setObjectName(QString::fromLatin1(name));
-    QObject::connect(object, &QObject::destroyed, [&deaths, name] {
-        deaths.push_back(QString::fromLatin1(name));
-    });
+    QObject::connect(object, &QObject::destroyed,
+                     [&deaths, name] { deaths.push_back(QString::fromLatin1(name)); });
     return object;
 }
 
@@ -79,14 +78,14 @@ TEST_F(UiLifecycleTest, RefusesAHostApplicationWithoutWidgets)
     char arg0[] = "host";
     char *argv[] = {arg0, nullptr};
     QCoreApplication host(argc, argv);
-    EXPECT_THROW(Application{}, std::runtime_error);
+    EXPECT_THROW(Application {}, std::runtime_error);
     EXPECT_EQ(Application::instance(), nullptr);
 }
 
 TEST_F(UiLifecycleTest, ASecondApplicationIsRefused)
 {
     Application first;
-    EXPECT_THROW(Application{}, std::logic_error);
+    EXPECT_THROW(Application {}, std::logic_error);
     EXPECT_EQ(Application::instance(), &first);
 }
 
@@ -139,14 +138,14 @@ TEST_F(UiApplicationTest, OwnedObjectsDieWithItInReverseOrderOfOwning)
 
     // Freed before the end, as LibExit frees most of them: forgotten, never freed twice.
     delete second;
-    ASSERT_EQ(deaths, std::vector<QString>{QStringLiteral("second")});
+    ASSERT_EQ(deaths, std::vector<QString> {QStringLiteral("second")});
     std::vector<QString> alive;
     for (QObject *o : app->ownedObjects())
         alive.push_back(o->objectName());
-    EXPECT_EQ(alive, (std::vector<QString>{"first", "third", "fourth"}));
+    EXPECT_EQ(alive, (std::vector<QString> {"first", "third", "fourth"}));
 
     app.reset();
-    EXPECT_EQ(deaths, (std::vector<QString>{"second", "fourth", "third", "first"}));
+    EXPECT_EQ(deaths, (std::vector<QString> {"second", "fourth", "third", "first"}));
 }
 
 TEST_F(UiApplicationTest, ReleasedWindowDiesOnceTheCurrentEventIsHandled)
@@ -206,8 +205,7 @@ TEST_F(UiApplicationTest, WaitCursorRestoresThePreviousCursorOnEveryPath)
     try {
         norva::ui::WaitCursor wait;
         throw norva::test::HandlerFailure("ORA-01013: user requested cancel of current operation");
-    } catch (const norva::test::HandlerFailure &) {
-    }
+    } catch (const norva::test::HandlerFailure &) { }
     EXPECT_EQ(shape(), Qt::PointingHandCursor);
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

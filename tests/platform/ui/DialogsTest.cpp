@@ -36,9 +36,9 @@ bool isDefault(Dialogs &d)
 }
 
 // Runs inspect on the modal window that show opens, then closes that window with close.
-template <class Window>
-void whenShown(const std::function<void(Window &)> &inspect, const std::function<void(Window &)> &close,
-               const std::function<void()> &show)
+template<class Window>
+void whenShown(const std::function<void(Window &)> &inspect,
+               const std::function<void(Window &)> &close, const std::function<void()> &show)
 {
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -66,7 +66,8 @@ TEST_F(UiDialogsTest, InstallHandsBackThePreviousServiceAndGuardsNest)
         RecordingDialogs *secondService = second.get();
         ScopedDialogs guard(std::move(second));
         EXPECT_EQ(&Dialogs::instance(), secondService);
-        Dialogs::instance().warning(QStringLiteral("Aviso"), QStringLiteral("only the second sees this"));
+        Dialogs::instance().warning(QStringLiteral("Aviso"),
+                                    QStringLiteral("only the second sees this"));
         EXPECT_EQ(secondService->messages.size(), 1u);
     }
     EXPECT_EQ(&Dialogs::instance(), firstService);
@@ -84,11 +85,12 @@ TEST_F(UiDialogsTest, DefaultMessageBoxHasTheKindsIconAndOneOkButton)
         MessageKind kind;
         QMessageBox::Icon icon;
     };
-    for (const Case &c : {Case{MessageKind::Error, QMessageBox::Critical},
-                          Case{MessageKind::Warning, QMessageBox::Warning},
-                          Case{MessageKind::Information, QMessageBox::Information}}) {
+    for (const Case &c : {Case {MessageKind::Error, QMessageBox::Critical},
+                          Case {MessageKind::Warning, QMessageBox::Warning},
+                          Case {MessageKind::Information, QMessageBox::Information}}) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        const QString text = QStringLiteral("Data/hora do servidor é muito diferente do computador local.\n<b>2</b>");
+        const QString text = QStringLiteral(
+                "Data/hora do servidor é muito diferente do computador local.\n<b>2</b>");
         whenShown<QMessageBox>(
                 [&](QMessageBox &box) {
                     EXPECT_EQ(box.icon(), c.icon);

@@ -87,7 +87,8 @@ protected:
     }
     void installRecordingSink()
     {
-        app->setHostFailureSink([this](std::exception_ptr failure) { sunk.push_back(textOf(failure)); });
+        app->setHostFailureSink(
+                [this](std::exception_ptr failure) { sunk.push_back(textOf(failure)); });
     }
 
     Handled handled;
@@ -135,7 +136,7 @@ TEST_F(UiDispatchTest, FailureGoesToTheInstalledHandlerAndAbortDoesNot)
     EXPECT_TRUE(handled.texts.empty());
 
     EXPECT_FALSE(norva::ui::dispatch([] { throw HandlerFailure("ORA-12541: TNS:no listener"); }));
-    EXPECT_EQ(handled.texts, std::vector<QString>{QStringLiteral("ORA-12541: TNS:no listener")});
+    EXPECT_EQ(handled.texts, std::vector<QString> {QStringLiteral("ORA-12541: TNS:no listener")});
     EXPECT_TRUE(handled.lastWasHandlerFailure) << "the handler must get the object thrown";
 
     EXPECT_FALSE(norva::ui::dispatch([] { throw 42; }));
@@ -164,7 +165,7 @@ TEST_F(UiDispatchTest, GuardedPassesTheSignalsArgumentsOrNone)
     norva::ui::connectGuarded(&button, &QPushButton::clicked, &button, [&] { ++clicks; });
     edit.setText(QStringLiteral("123"));
     button.click();
-    EXPECT_EQ(typed, std::vector<QString>{QStringLiteral("123")});
+    EXPECT_EQ(typed, std::vector<QString> {QStringLiteral("123")});
     EXPECT_EQ(clicks, 1);
 }
 
@@ -203,10 +204,12 @@ TEST_F(UiDispatchTest, NothingEscapesTheHostsEventLoop)
         hostLoop.exec();
 
         EXPECT_EQ(next, failures.size());
-        EXPECT_EQ(handled.texts, (std::vector<QString>{"ORA-00001: unique constraint violated",
-                                                       "Erro desconhecido."}));
+        EXPECT_EQ(handled.texts,
+                  (std::vector<QString> {"ORA-00001: unique constraint violated",
+                                         "Erro desconhecido."}));
         EXPECT_FALSE(app->hasPendingFailure());
-        const std::vector<QString> travelled(2, QStringLiteral("ORA-03114: not connected to ORACLE"));
+        const std::vector<QString> travelled(2,
+                                             QStringLiteral("ORA-03114: not connected to ORACLE"));
         if (withSink) {
             EXPECT_EQ(sunk, travelled);
             EXPECT_TRUE(dialogs->messages.empty());
@@ -222,12 +225,13 @@ TEST_F(UiDispatchTest, SinkThatRefusesTheFailureLeavesItToTheDefaultBox)
     app->setHostFailureSink([](std::exception_ptr) { throw std::runtime_error("host busy"); });
     EXPECT_FALSE(norva::ui::dispatch([] { throw HandlerFailure("ORA-00054: resource busy"); }));
     EXPECT_EQ(dialogs->textsOf(MessageKind::Error),
-              std::vector<QString>{QStringLiteral("ORA-03114: not connected to ORACLE")});
+              std::vector<QString> {QStringLiteral("ORA-03114: not connected to ORACLE")});
 }
 
 TEST_F(UiDispatchTest, FailingHandlerDuringAModalLoopEndsItAndExecRethrows)
 {
-    ButtonForm modal([] { throw HandlerFailure("ORA-03113: end-of-file on communication channel"); });
+    ButtonForm modal(
+            [] { throw HandlerFailure("ORA-03113: end-of-file on communication channel"); });
     installFailingHandler();
     installRecordingSink();
     modal.clickSoon();
@@ -239,7 +243,8 @@ TEST_F(UiDispatchTest, FailingHandlerDuringAModalLoopEndsItAndExecRethrows)
         EXPECT_STREQ(failure.what(), "ORA-03114: not connected to ORACLE");
     }
     EXPECT_EQ(handled.texts,
-              std::vector<QString>{QStringLiteral("ORA-03113: end-of-file on communication channel")});
+              std::vector<QString> {
+                      QStringLiteral("ORA-03113: end-of-file on communication channel")});
     EXPECT_FALSE(modal.form.isVisible());
     EXPECT_FALSE(app->hasPendingFailure());
     EXPECT_EQ(app->modalLoopDepth(), 0);
@@ -263,7 +268,7 @@ TEST_F(UiDispatchTest, FailingHandlerInNestedModalLoopsEndsThemAll)
         {
             std::vector<QString> &steps;
             ~CleanUp() { steps.push_back(QStringLiteral("clean-up")); }
-        } cleanUp{steps};
+        } cleanUp {steps};
         preview.clickSoon();
         preview.form.exec();
         steps.push_back(QStringLiteral("after preview"));
@@ -273,8 +278,8 @@ TEST_F(UiDispatchTest, FailingHandlerInNestedModalLoopsEndsThemAll)
     report.clickSoon();
 
     EXPECT_THROW(report.form.exec(), HandlerFailure);
-    EXPECT_EQ(steps, std::vector<QString>{QStringLiteral("clean-up")});
-    EXPECT_EQ(handled.texts, std::vector<QString>{QStringLiteral("ORA-01012: not logged on")});
+    EXPECT_EQ(steps, std::vector<QString> {QStringLiteral("clean-up")});
+    EXPECT_EQ(handled.texts, std::vector<QString> {QStringLiteral("ORA-01012: not logged on")});
     EXPECT_FALSE(preview.form.isVisible());
     EXPECT_FALSE(report.form.isVisible());
     EXPECT_FALSE(app->hasPendingFailure());
@@ -307,7 +312,7 @@ TEST_F(UiDispatchTest, FailureInsideTheErrorDialogReachesTheHost)
     hostLoop.exec();
 
     EXPECT_EQ(handlings, 2);
-    EXPECT_EQ(sunk, std::vector<QString>{QStringLiteral("ORA-03114: not connected to ORACLE")});
+    EXPECT_EQ(sunk, std::vector<QString> {QStringLiteral("ORA-03114: not connected to ORACLE")});
     EXPECT_FALSE(errorDialog.form.isVisible());
     EXPECT_FALSE(app->hasPendingFailure());
     EXPECT_EQ(app->modalLoopDepth(), 0);
