@@ -41,7 +41,9 @@ public:
     // Handlers run, through the dispatch, when the focus enters or leaves control (or a widget
     // inside it) from or to another control of this form. Switching to another window and back
     // runs none. Exit handlers run innermost control first, enter handlers outermost first.
-    // An empty function removes the handler.
+    // A handler that fails is reported by the dispatch and the move goes on; a handler that
+    // moves the focus itself (a validation putting it back on its field) ends the move there.
+    // An empty function removes the handler. The control must be inside this form.
     void setEnterHandler(QWidget *control, std::function<void()> handler);
     void setExitHandler(QWidget *control, std::function<void()> handler);
     // Runs, through the dispatch, for every key press meant for control (or a widget inside
@@ -53,7 +55,8 @@ public:
     QWidget *activeControl() const;
     // Moves the focus to control and runs the exit and enter handlers concerned before
     // returning, whether or not the window is active. Null takes the focus away from the
-    // focused control onto the form itself, so that its exit handlers run now.
+    // focused control onto the form itself, so that its exit handlers run now. A control that
+    // is disabled or hidden cannot take the focus: std::runtime_error.
     void setActiveControl(QWidget *control);
 
     // Moves the focus to the next control in tab order, exactly as the Tab key does. Returns
