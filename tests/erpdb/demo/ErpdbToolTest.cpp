@@ -1,5 +1,5 @@
 // The norva-erpdb command line: usage on wrong arguments, what create prints (never a
-// password), and its refusal of an existing path.
+// password), logging on with the settings it writes, and its refusal of an existing path.
 #include "erpdb/demo/Settings.h"
 
 #include <QDir>
@@ -88,6 +88,14 @@ TEST(ErpdbTool, CreatePrintsWhatItMadeButNoPassword)
         ASSERT_FALSE(secret.isEmpty()) << name;
         EXPECT_FALSE(run.out.contains(secret)) << name;
     }
+
+#ifdef NORVA_HAVE_SQL_SHELL
+    // The settings file written by create is what the sql command logs on with.
+    const ToolRun user = runTool({QStringLiteral("sql"), path,
+                                  QStringLiteral("select user \"USER\" from dual")});
+    EXPECT_EQ(user.status, 0) << user.err.toStdString();
+    EXPECT_TRUE(user.out.contains(QStringLiteral("NORVA_DEMO"))) << user.out.toStdString();
+#endif
 
     // The same path again: refused with a message, the database left as it was.
     QFile database(path);
