@@ -212,6 +212,11 @@ void configure(SessionState &session)
     sqlite3_busy_timeout(db, 5000);
     registerOracleFunctions(db);
     registerServerFunctions(session);
+    // The report's correlated counts revisit the same index pages many times: a page cache of
+    // 32 MiB and reading through a memory map (up to 1 GiB) spare the copies of the default
+    // 2 MiB cache. Both are upper bounds, not allocations.
+    execInternal(db, QStringLiteral("PRAGMA cache_size = -32768"));
+    execInternal(db, QStringLiteral("PRAGMA mmap_size = 1073741824"));
 }
 
 void logOn(SessionState &session, const QString &user, const QString &password)
