@@ -48,7 +48,7 @@ qsizetype firstTrue(qsizetype n, Pred pred)
 void cutRun(TextRun &run, TextMeasurer &measurer, const FontSpec &spec)
 {
     const QString text = run.text;
-    const auto startOf = [&](qsizetype k) { return run.x + measurer.width(run.font, spec, text.left(k)); };
+    const auto startOf = [&](qsizetype k) { return run.x + measurer.width(spec, text.left(k)); };
     // Characters from index `keep` on start at or beyond the right edge.
     qsizetype keep = firstTrue(text.size(), [&](qsizetype k) { return startOf(k) >= run.clipRight - Epsilon; });
     if (keep > 0 && keep < text.size() && text[keep - 1].isHighSurrogate())
@@ -65,7 +65,7 @@ double ruleWidth() { return pointsToMm(RuleElement::Thickness); }
 
 } // namespace
 
-db::Value LayoutContext::value(const DataSource *source, const QString &column)
+db::Value LayoutContext::value(const Element *element, const DataSource *source, const QString &column)
 {
     if (source) {
         if (source->isEmpty())
@@ -77,15 +77,14 @@ db::Value LayoutContext::value(const DataSource *source, const QString &column)
     }
     if (!data)
         return {};
-    const QString key = column.toUpper();
-    auto it = dataColumns.constFind(key);
-    if (it == dataColumns.constEnd()) {
+    auto it = dataColumns.find(element);
+    if (it == dataColumns.end()) {
         const int index = data->columnIndex(column);
         if (index < 0)
             throw ReportError(QStringLiteral("Column '%1' not found").arg(column));
-        it = dataColumns.insert(key, index);
+        it = dataColumns.emplace(element, index).first;
     }
-    return data->value(*it);
+    return data->value(it->second);
 }
 
 void TextualElement::layout(LayoutContext &context, BandLayout &out) const
@@ -94,8 +93,8 @@ void TextualElement::layout(LayoutContext &context, BandLayout &out) const
     if (text.isEmpty())
         return;
     const int font = context.resources.fontIndex(m_font);
-    const TextMeasurer::FontMetrics &metrics = context.measurer.metrics(font, m_font);
-    const double width = context.measurer.width(font, m_font, text);
+    const TextMeasurer::FontMetrics metrics = context.measurer.metrics(m_font);
+    const double width = context.measurer.width(m_font, text);
     const Box &b = box();
     const double left = context.originX + b.left;
 
@@ -117,7 +116,7 @@ void TextualElement::layout(LayoutContext &context, BandLayout &out) const
 
 QString FieldElement::displayText(LayoutContext &context) const
 {
-    return reporting::displayText(context.value(m_source, m_column), m_format, context.settings);
+    return reporting::displayText(context.value(this, m_source, m_column), m_format, context.settings);
 }
 
 QString RunningSumElement::displayText(LayoutContext &context) const
@@ -177,18 +176,18 @@ void CheckBoxElement::layout(LayoutContext &context, BandLayout &out) const
 
 void WrappedFieldElement::layout(LayoutContext &context, BandLayout &out) const
 {
-    const QString text = displayText(context.value(m_source, m_column), QString(), context.settings);
+    const QString text = displayText(context.value(this, m_source, m_column), QString(), context.settings);
     if (text.isEmpty())
         return;
     const Box &b = box();
     const int font = context.resources.fontIndex(m_font);
-    const TextMeasurer::FontMetrics &metrics = context.measurer.metrics(font, m_font);
-    const QStringList lines = context.measurer.wrap(font, m_font, text, b.width);
+    const TextMeasurer::FontMetrics metrics = context.measurer.metrics(m_font);
+    const QStringList lines = context.measurer.wrap(m_font, text, b.width);
     const double left = context.originX + b.left;
     double top = b.top;
     for (const QString &line : lines) {
         if (!line.isEmpty()) {
-            const double width = context.measurer.width(font, m_font, line);
+            const double width = context.measurer.width(m_font, line);
             out.add(TextRun{alignedX(m_alignment, left, b.width, width), top + metrics.ascent, font, line},
                     top, top + metrics.ascent + metrics.descent);
         }

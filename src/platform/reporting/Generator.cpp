@@ -40,7 +40,7 @@ Generator::Generator(Report &report, PageSink sink)
       m_serial(report.beginGeneration()),
       m_data(report.dataSource()),
       m_resources(std::make_shared<PageResources>(report.pageSetup().paperWidth, report.pageSetup().paperHeight)),
-      m_context(m_measurer, *m_resources, report.formatSettings(), report.dataSource())
+      m_context(TextMeasurer::shared(), *m_resources, report.formatSettings(), report.dataSource())
 {
     m_context.originX = report.pageSetup().marginLeft;
 }

@@ -64,7 +64,6 @@ private:
     State m_state = State::Start;
     DataSource *m_data = nullptr;
     std::shared_ptr<PageResources> m_resources;
-    TextMeasurer m_measurer;
     LayoutContext m_context;
     PageBuilder m_page;
     BandLayout m_layout;    // the band being placed

@@ -19,6 +19,7 @@
 namespace norva::reporting {
 
 class DataSource;
+class Element;
 class RunningSumElement;
 
 // The items of one band, horizontally at their place on the page, vertically relative to the
@@ -71,13 +72,14 @@ public:
     int pageNumber = 0;
     QDateTime printTime;
 
-    // Current value of a column, of the report's data when `source` is null. Columns of the
-    // report's data are looked up once per generation; a missing one is a ReportError.
-    db::Value value(const DataSource *source, const QString &column);
+    // Current value of the column that `element` prints, of the report's data when `source`
+    // is null. Columns of the report's data are looked up once per element and generation; a
+    // missing one is a ReportError.
+    db::Value value(const Element *element, const DataSource *source, const QString &column);
     format::DecimalSum &sum(const RunningSumElement *element) { return sums[element]; }
 
     std::unordered_map<const RunningSumElement *, format::DecimalSum> sums;
-    QHash<QString, int> dataColumns; // upper-case name -> index in the report's data
+    std::unordered_map<const Element *, int> dataColumns; // index in the report's data
 };
 
 } // namespace norva::reporting

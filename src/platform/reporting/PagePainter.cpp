@@ -3,6 +3,7 @@
 
 #include "TextMeasurer_p.h"
 
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -11,6 +12,19 @@
 #include <unordered_map>
 
 namespace norva::reporting {
+
+namespace {
+
+// What the painter keeps per font of the page: the raw font at the device's pixel size for
+// glyph-by-glyph drawing, and a QFont at that size for the texts that need Qt's shaping.
+struct DeviceFont
+{
+    FontSpec spec;
+    QRawFont raw;
+    QFont font;
+};
+
+} // namespace
 
 void paintPage(QPainter &painter, const Page &page, double pixelsPerMm, const QPointF &origin)
 {
@@ -23,35 +37,61 @@ void paintPage(QPainter &painter, const Page &page, double pixelsPerMm, const QP
     const double logicalDpi = device ? device->logicalDpiY() : 96.0;
     const auto px = [&](double mmX, double mmY) { return origin + QPointF(mmX * pixelsPerMm, mmY * pixelsPerMm); };
     const PageResources &resources = page.resources();
+    TextMeasurer &measurer = TextMeasurer::shared();
 
-    // A font of p points must cover p/72 inch = p * 25.4/72 mm = that many mm * pixelsPerMm
-    // device pixels; Qt turns a point size into pixels with the device's logical dpi.
-    std::unordered_map<int, QFont> fonts;
-    const auto fontFor = [&](int index) -> const QFont & {
+    std::unordered_map<int, DeviceFont> fonts;
+    const auto fontFor = [&](int index) -> DeviceFont & {
         auto it = fonts.find(index);
         if (it == fonts.end()) {
-            const FontSpec &spec = resources.font(index);
-            QFont font = makeQFont(spec);
-            font.setPointSizeF(pointsToMm(spec.pointSize) * pixelsPerMm * PointsPerInch / logicalDpi);
-            it = fonts.emplace(index, font).first;
+            DeviceFont f;
+            f.spec = resources.font(index);
+            const double pixels = pointsToMm(f.spec.pointSize) * pixelsPerMm;
+            f.raw = measurer.rawFont(f.spec);
+            f.raw.setPixelSize(pixels);
+            f.font = makeQFont(f.spec);
+            // Qt turns a point size into pixels with the device's logical dpi.
+            f.font.setPointSizeF(pixels * PointsPerInch / logicalDpi);
+            it = fonts.emplace(index, std::move(f)).first;
         }
         return it->second;
     };
 
+    QList<quint32> glyphs;
+    std::vector<double> offsets;
+    QList<QPointF> positions;
+    QGlyphRun run;
+    const auto drawText = [&](const TextRun &t) {
+        DeviceFont &f = fontFor(t.font);
+        const QPointF at = px(t.x, t.baseline);
+        if (!measurer.isSimple(f.spec, t.text)) {
+            painter.setFont(f.font);
+            painter.drawText(at, t.text);
+            return;
+        }
+        measurer.glyphOffsets(f.spec, t.text, glyphs, offsets);
+        positions.resize(glyphs.size());
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            positions[i] = QPointF(offsets[static_cast<std::size_t>(i)] * pixelsPerMm, 0.0);
+        run.setRawFont(f.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter.drawGlyphRun(at, run);
+    };
+
     painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::black);
     page.forEach([&](const DisplayItem &item) {
         if (const auto *t = std::get_if<TextRun>(&item)) {
-            painter.setFont(fontFor(t->font));
             painter.setPen(Qt::black);
             if (t->clipped) {
                 painter.save();
                 const QPointF a = px(t->clipLeft, 0.0);
                 const QPointF b = px(t->clipRight, page.height());
                 painter.setClipRect(QRectF(QPointF(a.x(), origin.y()), QPointF(b.x(), b.y())), Qt::IntersectClip);
-                painter.drawText(px(t->x, t->baseline), t->text);
+                drawText(*t);
                 painter.restore();
             } else {
-                painter.drawText(px(t->x, t->baseline), t->text);
+                drawText(*t);
             }
         } else if (const auto *l = std::get_if<LineItem>(&item)) {
             QPen pen(Qt::black);

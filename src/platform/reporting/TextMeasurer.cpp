@@ -1,14 +1,44 @@
-// Text measurement on the 1200 dpi reference device.
+// Design-metric text measurement: per-style advance and pair-kerning tables at a 2048-pixel em.
 #include "TextMeasurer_p.h"
 
-#include <QTextLayout>
-#include <QTextOption>
+#include <QCoreApplication>
+
+#include <cmath>
 
 namespace norva::reporting {
 
 namespace {
 
-constexpr double MmPerReferencePixel = MmPerInch / TextMeasurer::ReferenceDpi;
+// Measuring at an em of 2048 pixels reads the advances of fonts designed on a 2048-unit em
+// (Arial, Liberation Sans) exactly, in whole units.
+constexpr double EmPixels = 2048.0;
+constexpr char16_t LatinEnd = 0x250;
+constexpr double Epsilon = 1e-9;
+
+// Characters drawn glyph by glyph: Latin letters, general punctuation (dashes, quotes,
+// ellipsis), currency and letter-like symbols. No controls, no bidirectional marks.
+bool inRepertoire(char16_t c)
+{
+    if (c < LatinEnd)
+        return c >= 0x20 && !(c >= 0x7f && c < 0xa0) && c != 0xad;
+    if (c >= 0x2010 && c < 0x2028)
+        return true;
+    if (c >= 0x2030 && c < 0x205f)
+        return true;
+    return (c >= 0x20a0 && c < 0x20c0) || (c >= 0x2100 && c < 0x2150);
+}
+
+void releaseSharedFonts()
+{
+    TextMeasurer::shared().clear();
+}
+
+FontSpec styleKey(const FontSpec &spec)
+{
+    FontSpec key = spec;
+    key.pointSize = 0.0;
+    return key;
+}
 
 } // namespace
 
@@ -25,65 +55,201 @@ QFont makeQFont(const FontSpec &spec)
     return font;
 }
 
-TextMeasurer::TextMeasurer() : m_device(1, 1, QImage::Format_ARGB32_Premultiplied)
+struct TextMeasurer::Style
 {
-    const int dotsPerMetre = qRound(ReferenceDpi / 0.0254);
-    m_device.setDotsPerMeterX(dotsPerMetre);
-    m_device.setDotsPerMeterY(dotsPerMetre);
-}
-
-TextMeasurer::Entry &TextMeasurer::entry(int font, const FontSpec &spec)
-{
-    const auto index = static_cast<std::size_t>(font);
-    if (index >= m_entries.size())
-        m_entries.resize(index + 1);
-    auto &slot = m_entries[index];
-    if (!slot) {
-        slot = std::make_unique<Entry>();
-        slot->font = makeQFont(spec);
-        slot->metrics = std::make_unique<QFontMetricsF>(slot->font, &m_device);
-        slot->mm.ascent = slot->metrics->ascent() * MmPerReferencePixel;
-        slot->mm.descent = slot->metrics->descent() * MmPerReferencePixel;
-        slot->mm.lineSpacing = slot->metrics->lineSpacing() * MmPerReferencePixel;
+    explicit Style(const FontSpec &spec) : key(styleKey(spec))
+    {
+        FontSpec sized = spec;
+        sized.pointSize = 12.0;
+        QFont font = makeQFont(sized);
+        font.setPixelSize(static_cast<int>(EmPixels));
+        em = std::make_unique<QFontMetricsF>(font);
+        raw = QRawFont::fromFont(font);
+        ascent = em->ascent();
+        descent = em->descent();
+        lineSpacing = em->lineSpacing();
+        latin.fill(-1.0);
     }
-    return *slot;
-}
 
-const TextMeasurer::FontMetrics &TextMeasurer::metrics(int font, const FontSpec &spec)
+    double advance(char16_t c)
+    {
+        if (c < LatinEnd) {
+            double &slot = latin[c];
+            if (slot < 0.0)
+                slot = em->horizontalAdvance(QChar(c));
+            return slot;
+        }
+        auto it = other.find(c);
+        if (it == other.end())
+            it = other.emplace(c, em->horizontalAdvance(QChar(c))).first;
+        return it->second;
+    }
+
+    // What shaping the pair together adds to the two advances: the font's kerning.
+    double kern(char16_t a, char16_t b)
+    {
+        const std::uint32_t pair = (static_cast<std::uint32_t>(a) << 16) | b;
+        auto it = kerning.find(pair);
+        if (it == kerning.end()) {
+            const QChar both[] = {QChar(a), QChar(b)};
+            double k = em->horizontalAdvance(QString(both, 2)) - advance(a) - advance(b);
+            if (std::fabs(k) < Epsilon)
+                k = 0.0;
+            it = kerning.emplace(pair, k).first;
+        }
+        return it->second;
+    }
+
+    bool supports(char16_t c)
+    {
+        auto it = supported.find(c);
+        if (it == supported.end())
+            it = supported.emplace(c, raw.isValid() && raw.supportsCharacter(QChar(c))).first;
+        return it->second;
+    }
+
+    bool isSimple(const QString &text)
+    {
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (!inRepertoire(c) || !supports(c))
+                return false;
+        }
+        return true;
+    }
+
+    // Sum of advances and kerning of a simple text, in em pixels.
+    double simpleWidth(const QString &text)
+    {
+        double w = 0.0;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            w += advance(c);
+            if (i + 1 < n)
+                w += kern(c, text[i + 1].unicode());
+        }
+        return w;
+    }
+
+    FontSpec key;
+    std::unique_ptr<QFontMetricsF> em;
+    QRawFont raw;
+    double ascent = 0.0;
+    double descent = 0.0;
+    double lineSpacing = 0.0;
+    std::array<double, LatinEnd> latin{};
+    std::unordered_map<char16_t, double> other;
+    std::unordered_map<std::uint32_t, double> kerning;
+    std::unordered_map<char16_t, bool> supported;
+};
+
+TextMeasurer &TextMeasurer::shared()
 {
-    return entry(font, spec).mm;
+    static TextMeasurer instance;
+    return instance;
 }
 
-double TextMeasurer::width(int font, const FontSpec &spec, const QString &text)
+TextMeasurer::~TextMeasurer()
+{
+    // When the library is unloaded before the application object goes, the routine must not
+    // be left behind pointing into it.
+    qRemovePostRoutine(releaseSharedFonts);
+}
+
+void TextMeasurer::clear()
+{
+    m_styles.clear();
+}
+
+TextMeasurer::Style &TextMeasurer::style(const FontSpec &spec)
+{
+    for (const auto &s : m_styles)
+        if (s->key.bold == spec.bold && s->key.italic == spec.italic && s->key.family == spec.family)
+            return *s;
+    if (m_styles.empty())
+        qAddPostRoutine(releaseSharedFonts);
+    m_styles.push_back(std::make_unique<Style>(spec));
+    return *m_styles.back();
+}
+
+double TextMeasurer::emToMm(const FontSpec &spec, double em)
+{
+    return em / EmPixels * pointsToMm(spec.pointSize);
+}
+
+TextMeasurer::FontMetrics TextMeasurer::metrics(const FontSpec &spec)
+{
+    const Style &s = style(spec);
+    return FontMetrics{emToMm(spec, s.ascent), emToMm(spec, s.descent), emToMm(spec, s.lineSpacing)};
+}
+
+double TextMeasurer::width(const FontSpec &spec, const QString &text)
 {
     if (text.isEmpty())
         return 0.0;
-    return entry(font, spec).metrics->horizontalAdvance(text) * MmPerReferencePixel;
+    Style &s = style(spec);
+    return emToMm(spec, s.isSimple(text) ? s.simpleWidth(text) : s.em->horizontalAdvance(text));
 }
 
-QStringList TextMeasurer::wrap(int font, const FontSpec &spec, const QString &text, double width)
+bool TextMeasurer::isSimple(const FontSpec &spec, const QString &text)
 {
-    Entry &e = entry(font, spec);
-    QString prepared = text;
-    prepared.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    prepared.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return style(spec).isSimple(text);
+}
 
-    QTextLayout layout(prepared, e.font, &m_device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    const double widthPx = width / MmPerReferencePixel;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(widthPx);
-        QString piece = prepared.mid(line.textStart(), line.textLength());
-        while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator))
-            piece.chop(1);
-        lines << piece;
+void TextMeasurer::glyphOffsets(const FontSpec &spec, const QString &text, QList<quint32> &glyphs,
+                                std::vector<double> &offsets)
+{
+    Style &s = style(spec);
+    glyphs = s.raw.glyphIndexesForString(text);
+    offsets.resize(static_cast<std::size_t>(text.size()));
+    double x = 0.0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        offsets[static_cast<std::size_t>(i)] = emToMm(spec, x);
+        const char16_t c = text[i].unicode();
+        x += s.advance(c);
+        if (i + 1 < text.size())
+            x += s.kern(c, text[i + 1].unicode());
     }
-    layout.endLayout();
+}
+
+QRawFont TextMeasurer::rawFont(const FontSpec &spec)
+{
+    return style(spec).raw;
+}
+
+QStringList TextMeasurer::wrap(const FontSpec &spec, const QString &text, double width)
+{
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const auto fits = [&](const QString &s) { return this->width(spec, s) <= width + 1e-6; };
+    QStringList lines;
+    for (const QString &paragraph : normalised.split(QLatin1Char('\n'))) {
+        QString line;
+        for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (fits(candidate)) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                lines << line;
+                line.clear();
+            }
+            // A word wider than the line breaks where it must, at least one character a line.
+            while (!fits(word)) {
+                qsizetype keep = 1;
+                while (keep + 1 < word.size() && fits(word.left(keep + 1)))
+                    ++keep;
+                if (word[keep - 1].isHighSurrogate() && keep < word.size())
+                    ++keep;
+                lines << word.left(keep);
+                word = word.mid(keep);
+            }
+            line = word;
+        }
+        lines << line;
+    }
     return lines;
 }
 

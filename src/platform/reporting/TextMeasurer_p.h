@@ -1,20 +1,27 @@
-// Text measurement on one reference device, and the QFont of a FontSpec.
+// Text measurement and glyph placement shared by layout and painting.
 //
-// Layout measures every text with the metrics of a 1200 dpi reference device, never with the
-// screen's, so that what the preview shows, what prints and what goes to PDF are laid out
-// identically. Fonts are unhinted, so their advances scale linearly to any device. Private to
-// the report engine.
+// Every text is measured with the font's design metrics, never with a screen's: each font
+// style (family, weight, slant) is measured once at an em of 2048 pixels, unhinted, and every
+// size scales those figures linearly. The painter places the glyphs of ordinary Latin text at
+// exactly the offsets this measurer computed (glyph advances plus pair kerning), so a text is
+// as wide in the preview, on paper and in the PDF as the layout measured it. Text outside that
+// repertoire (other scripts, combining marks) is measured and drawn by Qt's shaping instead.
+//
+// One shared instance serves the whole process; like all of Qt's font handling it belongs to
+// the GUI thread and to the life of the application object. Private to the report engine.
 #pragma once
 
 #include "Geometry.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImage>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace norva::reporting {
@@ -25,9 +32,12 @@ QFont makeQFont(const FontSpec &spec);
 class TextMeasurer
 {
 public:
-    static constexpr double ReferenceDpi = 1200.0;
+    static TextMeasurer &shared();
+    ~TextMeasurer();
 
-    TextMeasurer();
+    // Forgets every font. Runs when the application object goes, since fonts must not outlive
+    // it; they are measured again for a later one.
+    void clear();
 
     struct FontMetrics
     {
@@ -36,25 +46,28 @@ public:
         double lineSpacing = 0.0; // mm from one baseline to the next
     };
 
-    // Fonts are known by the index their PageResources gave them; `spec` describes a font
-    // index that is new to the measurer.
-    const FontMetrics &metrics(int font, const FontSpec &spec);
-    double width(int font, const FontSpec &spec, const QString &text);
-    // The text broken into lines no wider than `width` mm, at word boundaries where possible;
-    // line breaks in the text are kept. Lines carry no trailing white space.
-    QStringList wrap(int font, const FontSpec &spec, const QString &text, double width);
+    FontMetrics metrics(const FontSpec &spec);
+    // Width of the text on one line, in mm.
+    double width(const FontSpec &spec, const QString &text);
+    // The text broken into lines no wider than `width` mm: at spaces, and inside a word only
+    // when the word alone is wider. Line breaks in the text are kept; lines carry no trailing
+    // spaces.
+    QStringList wrap(const FontSpec &spec, const QString &text, double width);
+
+    // Whether the text is drawn glyph by glyph at the offsets of glyphOffsets().
+    bool isSimple(const FontSpec &spec, const QString &text);
+    // For a simple text: the glyph of each character and its offset from the start of the run,
+    // in mm. Precondition: isSimple().
+    void glyphOffsets(const FontSpec &spec, const QString &text, QList<quint32> &glyphs, std::vector<double> &offsets);
+    // The physical font of the style; its pixel size is to be set by the user.
+    QRawFont rawFont(const FontSpec &spec);
 
 private:
-    struct Entry
-    {
-        QFont font;
-        std::unique_ptr<QFontMetricsF> metrics;
-        FontMetrics mm;
-    };
-    Entry &entry(int font, const FontSpec &spec);
+    struct Style;
+    Style &style(const FontSpec &spec);
+    static double emToMm(const FontSpec &spec, double em);
 
-    QImage m_device;
-    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::vector<std::unique_ptr<Style>> m_styles;
 };
 
 } // namespace norva::reporting

@@ -34,23 +34,6 @@ private:
 
 [[maybe_unused]] ::testing::Environment *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-TextMeasurer &measurer()
-{
-    static TextMeasurer m;
-    return m;
-}
-
-// The measurer knows fonts by index; tests ask about few fonts, so a local table will do.
-int fontKey(const FontSpec &font)
-{
-    static std::vector<FontSpec> known;
-    for (std::size_t i = 0; i < known.size(); ++i)
-        if (known[i] == font)
-            return static_cast<int>(i);
-    known.push_back(font);
-    return static_cast<int>(known.size() - 1);
-}
-
 } // namespace
 
 format::FormatSettings brazil()
@@ -78,11 +61,11 @@ db::Value whole(std::int64_t v) { return db::Value::integer(v); }
 
 double measuredWidth(const FontSpec &font, const QString &text)
 {
-    return measurer().width(fontKey(font), font, text);
+    return TextMeasurer::shared().width(font, text);
 }
 
-double ascentOf(const FontSpec &font) { return measurer().metrics(fontKey(font), font).ascent; }
-double lineSpacingOf(const FontSpec &font) { return measurer().metrics(fontKey(font), font).lineSpacing; }
+double ascentOf(const FontSpec &font) { return TextMeasurer::shared().metrics(font).ascent; }
+double lineSpacingOf(const FontSpec &font) { return TextMeasurer::shared().metrics(font).lineSpacing; }
 
 std::vector<PlacedText> textsOf(const Page &page)
 {

@@ -1,0 +1,172 @@
+// bench_reporting: figures of the report engine on a synthetic purchase-order listing.
+//
+//   bench_reporting                 runs every case, each in a process of its own so that its
+//                                   peak memory is its own: 1,000 and 1,000,000 detail rows,
+//                                   to the page cache and to PDF
+//   bench_reporting cache|pdf ROWS  one case in this process
+//   bench_reporting --sample DIR    writes the sample report (PDF and its first pages as PNG)
+//
+// Figures: time to the first page, time to the last page (the whole report), pages per second,
+// detail rows per second, the average size of a page in the cache, and the peak resident
+// memory (VmHWM). Goals: first page within 100 ms whatever the row count; at least 25,000
+// detail rows per second to PDF; a cached page under 8 KB on average; the million-row PDF
+// under 300 MB of peak memory.
+#include "SampleReport.h"
+
+#include "platform/reporting/Document.h"
+#include "platform/reporting/Output.h"
+#include "platform/reporting/PagePainter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+using namespace norva::reporting;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long peakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+QDateTime fixedTime() { return QDateTime(QDate(2024, 5, 17), QTime(8, 30)); }
+
+void prepare(Report &report, bench::SyntheticOrders &data, const QImage &logo)
+{
+    bench::buildSampleReport(report, data, logo);
+    report.setFormatSettings(norva::format::FormatSettings::fromLocale(QLocale(QStringLiteral("pt_BR"))));
+    report.setClock(&fixedTime);
+}
+
+void printFigures(const char *target, long long rows, double firstMs, double totalMs, int pages, double avgPageBytes)
+{
+    std::printf("%-5s %9lld rows  first page %8.1f ms  last page %9.1f ms  %5d pages  %8.0f pages/s  %9.0f rows/s"
+                "  avg page %6.0f B  VmHWM %7.1f MB\n",
+                target, rows, firstMs, totalMs, pages, pages / (totalMs / 1000.0), rows / (totalMs / 1000.0),
+                avgPageBytes, peakResidentKb() / 1024.0);
+    std::fflush(stdout);
+}
+
+int runCache(long long rows)
+{
+    bench::SyntheticOrders data(rows);
+    Report report;
+    prepare(report, data, bench::sampleLogo());
+    const Clock::time_point start = Clock::now();
+    Document document(report);
+    document.page(0);
+    const double first = millisecondsSince(start);
+    const int pages = document.pageCount();
+    const double total = millisecondsSince(start);
+    printFigures("cache", rows, first, total, pages, static_cast<double>(document.cacheBytes()) / pages);
+    return 0;
+}
+
+int runPdf(long long rows)
+{
+    QTemporaryDir dir;
+    bench::SyntheticOrders data(rows);
+    Report report;
+    prepare(report, data, bench::sampleLogo());
+    const Clock::time_point start = Clock::now();
+    Document document(report);
+    // As writePdf does, timing the first page once it is drawn.
+    const Page &first = document.page(0);
+    QPdfWriter writer(dir.filePath(QStringLiteral("bench.pdf")));
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    const double pixelsPerMm = 1200 / MmPerInch;
+    paintPage(painter, first, pixelsPerMm);
+    const double firstMs = millisecondsSince(start);
+    for (int i = 1; document.hasPage(i); ++i) {
+        writer.newPage();
+        paintPage(painter, document.page(i), pixelsPerMm);
+    }
+    painter.end();
+    const double total = millisecondsSince(start);
+    const int pages = document.pageCount();
+    printFigures("pdf", rows, firstMs, total, pages, static_cast<double>(document.cacheBytes()) / pages);
+    return 0;
+}
+
+int writeSample(const QString &folder)
+{
+    QDir().mkpath(folder);
+    bench::SyntheticOrders data(150);
+    Report report;
+    prepare(report, data, bench::sampleLogo());
+    Document document(report);
+    writePdf(document, QDir(folder).filePath(QStringLiteral("sample-report.pdf")),
+             PdfOptions{QStringLiteral("Ordens de Compra por Previsão de Entrega (amostra)"), QStringLiteral("Norva")});
+    for (int i = 0; i < 2 && document.hasPage(i); ++i)
+        writePng(document, i, QDir(folder).filePath(QStringLiteral("sample-report-page%1.png").arg(i + 1)), 110.0);
+    std::printf("%d pages written to %s\n", document.pageCount(), qPrintable(folder));
+    return 0;
+}
+
+int runChild(const char *self, const char *kind, long long rows)
+{
+    const std::string count = std::to_string(rows);
+    char *args[] = {const_cast<char *>(self), const_cast<char *>(kind), const_cast<char *>(count.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) {
+        std::perror("posix_spawn");
+        return 1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 1) {
+        std::printf("bench_reporting: synthetic listing, 5 fields a row, A4, one process per case\n");
+        int failures = 0;
+        for (const char *kind : {"cache", "pdf"})
+            for (long long rows : {1000LL, 1000000LL})
+                failures += runChild(argv[0], kind, rows) != 0;
+        return failures == 0 ? 0 : 1;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--sample") == 0)
+        return writeSample(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "cache") == 0)
+        return runCache(std::atoll(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "pdf") == 0)
+        return runPdf(std::atoll(argv[2]));
+    std::fprintf(stderr, "usage: %s [cache|pdf ROWS | --sample DIR]\n", argv[0]);
+    return 2;
+}
