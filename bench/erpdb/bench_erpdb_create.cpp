@@ -44,9 +44,11 @@ int main(int argc, char *argv[])
             options.items = items;
             QElapsedTimer timer;
             timer.start();
-            const norva::erpdb::DemoSummary summary = norva::erpdb::createDemoDatabase(path, options);
+            const norva::erpdb::DemoSummary summary
+                    = norva::erpdb::createDemoDatabase(path, options);
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
-            std::printf("%12lld %10lld %10.2f %12.1f %14.0f\n", static_cast<long long>(summary.items),
+            std::printf("%12lld %10lld %10.2f %12.1f %14.0f\n",
+                        static_cast<long long>(summary.items),
                         static_cast<long long>(summary.orders), seconds,
                         double(QFileInfo(path).size()) / (1024.0 * 1024.0),
                         double(summary.items) / seconds);

@@ -9,53 +9,54 @@ namespace norva::erpdb {
 namespace {
 
 const DemoCompany kCompanies[] = {
-    {1, "Indústria de Máquinas Paranaense Ltda", "Maqpar", "764128350001", LogoStorage::WithHeader,
-     LogoDesign::Gear, true, 50},
-    {2, "Comércio de Peças São João Ltda", "Peças São João", "318845270001", LogoStorage::Plain,
-     LogoDesign::Bolt, true, 30},
-    {3, "Agropecuária Vale do Araguaia S.A.", "Vale do Araguaia", "052377910001", LogoStorage::None,
-     LogoDesign::Gear, true, 12},
-    {4, "Transportadora Ipê Amarelo Ltda", "Ipê Transportes", "907316240002",
-     LogoStorage::WithHeader, LogoDesign::Truck, false, 8},
+        {1, "Indústria de Máquinas Paranaense Ltda", "Maqpar", "764128350001",
+         LogoStorage::WithHeader, LogoDesign::Gear, true, 50},
+        {2, "Comércio de Peças São João Ltda", "Peças São João", "318845270001", LogoStorage::Plain,
+         LogoDesign::Bolt, true, 30},
+        {3, "Agropecuária Vale do Araguaia S.A.", "Vale do Araguaia", "052377910001",
+         LogoStorage::None, LogoDesign::Gear, true, 12},
+        {4, "Transportadora Ipê Amarelo Ltda", "Ipê Transportes", "907316240002",
+         LogoStorage::WithHeader, LogoDesign::Truck, false, 8},
 };
 
 const DemoFamily kFamilies[] = {
-    {1, "Parafusos e Fixadores"},
-    {2, "Rolamentos e Transmissão"},
-    {3, "Material Elétrico"},
-    {4, "Tintas e Solventes"},
-    {5, "Embalagens"},
-    {6, "Equipamentos de Proteção Individual"},
-    {7, "Material de Escritório"},
-    {8, "Aços e Metais"},
-    {9, "Lubrificantes"},
-    {10, "Ferramentas"},
-    {11, "Hidráulica"},
-    {12, "Pneumática"},
-    {13, "Limpeza e Higiene"},
-    {14, "Peças de Reposição"},
-    {15, "Ativo Imobilizado"},
+        {1, "Parafusos e Fixadores"},
+        {2, "Rolamentos e Transmissão"},
+        {3, "Material Elétrico"},
+        {4, "Tintas e Solventes"},
+        {5, "Embalagens"},
+        {6, "Equipamentos de Proteção Individual"},
+        {7, "Material de Escritório"},
+        {8, "Aços e Metais"},
+        {9, "Lubrificantes"},
+        {10, "Ferramentas"},
+        {11, "Hidráulica"},
+        {12, "Pneumática"},
+        {13, "Limpeza e Higiene"},
+        {14, "Peças de Reposição"},
+        {15, "Ativo Imobilizado"},
 };
 
 const DemoBuyer kBuyers[] = {
-    {101, "Ana Paula Ferreira", "APFERREIRA", 25},
-    {102, "Carlos Eduardo Souza", "CESOUZA", 20},
-    {103, "Márcia Gonçalves", "MGONCALVES", 20},
-    {104, "João Batista Lima", "JBLIMA", 15},
-    {105, "Fernanda Araújo", "FARAUJO", 10},
-    {106, "Roberto Carlos Nunes", "RNUNES", 5},
-    {107, "Luíza Helena Prado", nullptr, 0},
-    {108, "Usuário de Demonstração", "NORVA_DEMO", 5},
+        {101, "Ana Paula Ferreira", "APFERREIRA", 25},
+        {102, "Carlos Eduardo Souza", "CESOUZA", 20},
+        {103, "Márcia Gonçalves", "MGONCALVES", 20},
+        {104, "João Batista Lima", "JBLIMA", 15},
+        {105, "Fernanda Araújo", "FARAUJO", 10},
+        {106, "Roberto Carlos Nunes", "RNUNES", 5},
+        {107, "Luíza Helena Prado", nullptr, 0},
+        {108, "Usuário de Demonstração", "NORVA_DEMO", 5},
 };
 
 const char *const kSurnames[] = {
-    "Silva", "Santos", "Oliveira", "Souza", "Rodrigues", "Ferreira", "Alves", "Pereira",
-    "Lima", "Gomes", "Costa", "Ribeiro", "Martins", "Carvalho", "Almeida", "Lopes",
-    "Soares", "Fernandes", "Vieira", "Barbosa", "Rocha", "Dias", "Nascimento", "Andrade",
-    "Moreira", "Nunes", "Marques", "Machado", "Mendes", "Freitas", "Cardoso", "Ramos",
-    "Gonçalves", "Santana", "Teixeira", "Araújo", "Pinto", "Correia", "Cavalcanti", "Monteiro",
-    "Brandão", "Fonseca", "Schmidt", "Becker", "Tanaka", "Yamamoto", "Rossi", "Conti",
-    "Azevedo", "Cunha", "Peixoto", "Sampaio", "Figueiredo", "Magalhães", "Queiroz", "Siqueira",
+        "Silva",   "Santos",     "Oliveira", "Souza",      "Rodrigues", "Ferreira", "Alves",
+        "Pereira", "Lima",       "Gomes",    "Costa",      "Ribeiro",   "Martins",  "Carvalho",
+        "Almeida", "Lopes",      "Soares",   "Fernandes",  "Vieira",    "Barbosa",  "Rocha",
+        "Dias",    "Nascimento", "Andrade",  "Moreira",    "Nunes",     "Marques",  "Machado",
+        "Mendes",  "Freitas",    "Cardoso",  "Ramos",      "Gonçalves", "Santana",  "Teixeira",
+        "Araújo",  "Pinto",      "Correia",  "Cavalcanti", "Monteiro",  "Brandão",  "Fonseca",
+        "Schmidt", "Becker",     "Tanaka",   "Yamamoto",   "Rossi",     "Conti",    "Azevedo",
+        "Cunha",   "Peixoto",    "Sampaio",  "Figueiredo", "Magalhães", "Queiroz",  "Siqueira",
 };
 
 // Lines of business: the long form names the company, the short one its trading name.
@@ -65,31 +66,32 @@ struct Trade
     const char *shortForm;
 };
 const Trade kTrades[] = {
-    {"Parafusos", "Parafusos"},
-    {"Rolamentos", "Rolamentos"},
-    {"Ferragens", "Ferragens"},
-    {"Materiais Elétricos", "Elétrica"},
-    {"Tintas", "Tintas"},
-    {"Embalagens", "Embalagens"},
-    {"Equipamentos de Segurança", "EPI"},
-    {"Papelaria", "Papelaria"},
-    {"Aços", "Aços"},
-    {"Lubrificantes", "Lubrificantes"},
-    {"Ferramentas", "Ferramentas"},
-    {"Materiais Hidráulicos", "Hidráulica"},
-    {"Componentes Pneumáticos", "Pneumática"},
-    {"Produtos Químicos", "Química"},
-    {"Produtos de Limpeza", "Limpeza"},
+        {"Parafusos", "Parafusos"},
+        {"Rolamentos", "Rolamentos"},
+        {"Ferragens", "Ferragens"},
+        {"Materiais Elétricos", "Elétrica"},
+        {"Tintas", "Tintas"},
+        {"Embalagens", "Embalagens"},
+        {"Equipamentos de Segurança", "EPI"},
+        {"Papelaria", "Papelaria"},
+        {"Aços", "Aços"},
+        {"Lubrificantes", "Lubrificantes"},
+        {"Ferramentas", "Ferramentas"},
+        {"Materiais Hidráulicos", "Hidráulica"},
+        {"Componentes Pneumáticos", "Pneumática"},
+        {"Produtos Químicos", "Química"},
+        {"Produtos de Limpeza", "Limpeza"},
 };
 
 const char *const kPlaces[] = {
-    "Paulista", "Mineira", "do Sul", "Catarinense", "Gaúcha", "do Nordeste", "Campinas",
-    "Joinville", "Curitiba", "Goiânia", "Recife", "da Bahia", "Paranaense", "Capixaba",
+        "Paulista",  "Mineira",  "do Sul",  "Catarinense", "Gaúcha",   "do Nordeste", "Campinas",
+        "Joinville", "Curitiba", "Goiânia", "Recife",      "da Bahia", "Paranaense",  "Capixaba",
 };
 
 // Area codes (DDD) of the larger business regions.
 const char *const kAreaCodes[] = {
-    "11", "19", "21", "27", "31", "41", "43", "47", "48", "51", "54", "61", "62", "71", "81", "85",
+        "11", "19", "21", "27", "31", "41", "43", "47",
+        "48", "51", "54", "61", "62", "71", "81", "85",
 };
 
 QString surname(DemoRandom &random)
@@ -116,96 +118,122 @@ struct Product
     double maxPrice;
 };
 const Product kProducts[] = {
-    {1, "Parafuso sextavado", QuantityUnit::Piece, 0.08, 3.50},
-    {1, "Parafuso Allen cabeça cilíndrica", QuantityUnit::Piece, 0.15, 4.80},
-    {1, "Porca sextavada", QuantityUnit::Piece, 0.03, 1.20},
-    {1, "Arruela lisa", QuantityUnit::Piece, 0.01, 0.45},
-    {1, "Barra roscada", QuantityUnit::Piece, 4.90, 38.00},
-    {1, "Rebite de repuxo", QuantityUnit::Piece, 0.04, 0.30},
-    {2, "Rolamento rígido de esferas", QuantityUnit::Piece, 12.50, 260.00},
-    {2, "Correia em V", QuantityUnit::Piece, 18.00, 140.00},
-    {2, "Corrente de rolos ASA 40", QuantityUnit::Metre, 35.00, 95.00},
-    {2, "Mancal com rolamento UCP", QuantityUnit::Piece, 48.00, 390.00},
-    {2, "Retentor de borracha nitrílica", QuantityUnit::Piece, 3.20, 45.00},
-    {3, "Cabo flexível 750 V", QuantityUnit::Metre, 1.10, 18.50},
-    {3, "Disjuntor termomagnético", QuantityUnit::Piece, 14.00, 320.00},
-    {3, "Contator tripolar", QuantityUnit::Piece, 95.00, 780.00},
-    {3, "Lâmpada LED tubular", QuantityUnit::Piece, 9.90, 39.00},
-    {3, "Eletroduto de PVC rígido", QuantityUnit::Metre, 2.40, 16.00},
-    {3, "Fita isolante 19 mm x 20 m", QuantityUnit::Piece, 4.50, 14.90},
-    {4, "Tinta esmalte sintético", QuantityUnit::Litre, 28.00, 72.00},
-    {4, "Tinta epóxi bicomponente", QuantityUnit::Litre, 65.00, 180.00},
-    {4, "Thinner para limpeza", QuantityUnit::Litre, 12.00, 26.00},
-    {4, "Primer anticorrosivo", QuantityUnit::Litre, 30.00, 68.00},
-    {5, "Caixa de papelão ondulado", QuantityUnit::Piece, 1.20, 9.80},
-    {5, "Filme stretch 500 mm", QuantityUnit::Kilogram, 11.00, 19.50},
-    {5, "Fita adesiva transparente 48 mm x 100 m", QuantityUnit::Piece, 3.90, 8.90},
-    {5, "Pallet de madeira PBR", QuantityUnit::Piece, 38.00, 75.00},
-    {6, "Luva de vaqueta", QuantityUnit::Piece, 7.50, 22.00},
-    {6, "Óculos de proteção", QuantityUnit::Piece, 4.90, 35.00},
-    {6, "Protetor auricular tipo plug", QuantityUnit::Piece, 0.90, 4.50},
-    {6, "Capacete de segurança classe B", QuantityUnit::Piece, 16.00, 48.00},
-    {6, "Botina de segurança com biqueira", QuantityUnit::Piece, 62.00, 189.00},
-    {6, "Respirador PFF2 sem válvula", QuantityUnit::Piece, 1.80, 6.90},
-    {7, "Papel sulfite A4 75 g/m²", QuantityUnit::Piece, 22.00, 34.00},
-    {7, "Caneta esferográfica", QuantityUnit::Piece, 0.70, 3.20},
-    {7, "Toner para impressora laser", QuantityUnit::Piece, 89.00, 520.00},
-    {7, "Pasta suspensa marmorizada", QuantityUnit::Piece, 1.60, 3.90},
-    {8, "Chapa de aço SAE 1020", QuantityUnit::Kilogram, 7.20, 12.80},
-    {8, "Barra redonda de aço SAE 1045", QuantityUnit::Kilogram, 8.10, 14.30},
-    {8, "Tubo de aço carbono sem costura", QuantityUnit::Metre, 42.00, 310.00},
-    {8, "Cantoneira de abas iguais", QuantityUnit::Kilogram, 7.40, 11.60},
-    {8, "Chapa de alumínio liga 5052", QuantityUnit::Kilogram, 28.00, 46.00},
-    {9, "Óleo hidráulico ISO VG 68", QuantityUnit::Litre, 14.00, 29.00},
-    {9, "Graxa de lítio EP2", QuantityUnit::Kilogram, 22.00, 48.00},
-    {9, "Óleo de corte solúvel", QuantityUnit::Litre, 16.00, 34.00},
-    {9, "Óleo para engrenagens ISO VG 220", QuantityUnit::Litre, 18.00, 39.00},
-    {10, "Broca de aço rápido", QuantityUnit::Piece, 3.90, 95.00},
-    {10, "Disco de corte para aço", QuantityUnit::Piece, 3.20, 19.90},
-    {10, "Chave combinada", QuantityUnit::Piece, 12.00, 68.00},
-    {10, "Lixa d'água", QuantityUnit::Piece, 0.90, 3.50},
-    {10, "Alicate universal isolado", QuantityUnit::Piece, 29.00, 118.00},
-    {11, "Mangueira hidráulica R2", QuantityUnit::Metre, 24.00, 96.00},
-    {11, "Válvula esfera monobloco", QuantityUnit::Piece, 18.00, 240.00},
-    {11, "Registro de gaveta bruto", QuantityUnit::Piece, 22.00, 165.00},
-    {11, "Tubo de PVC soldável", QuantityUnit::Metre, 3.10, 28.00},
-    {12, "Cilindro pneumático ISO 15552", QuantityUnit::Piece, 240.00, 1350.00},
-    {12, "Válvula solenoide 5/2 vias", QuantityUnit::Piece, 130.00, 690.00},
-    {12, "Engate rápido para ar comprimido", QuantityUnit::Piece, 6.50, 39.00},
-    {12, "Mangueira de poliuretano", QuantityUnit::Metre, 2.80, 9.90},
-    {13, "Detergente neutro galão 5 L", QuantityUnit::Piece, 14.00, 32.00},
-    {13, "Papel toalha interfolhado", QuantityUnit::Piece, 9.00, 24.00},
-    {13, "Álcool etílico 70%", QuantityUnit::Litre, 6.50, 13.90},
-    {13, "Saco para lixo 100 L", QuantityUnit::Piece, 0.35, 1.10},
-    {14, "Filtro de ar", QuantityUnit::Piece, 35.00, 420.00},
-    {14, "Filtro de óleo", QuantityUnit::Piece, 19.00, 160.00},
-    {14, "Kit de reparo de válvula", QuantityUnit::Piece, 45.00, 380.00},
-    {14, "Sensor indutivo M18", QuantityUnit::Piece, 69.00, 310.00},
-    {14, "Motor elétrico trifásico", QuantityUnit::Piece, 690.00, 4800.00},
+        {1, "Parafuso sextavado", QuantityUnit::Piece, 0.08, 3.50},
+        {1, "Parafuso Allen cabeça cilíndrica", QuantityUnit::Piece, 0.15, 4.80},
+        {1, "Porca sextavada", QuantityUnit::Piece, 0.03, 1.20},
+        {1, "Arruela lisa", QuantityUnit::Piece, 0.01, 0.45},
+        {1, "Barra roscada", QuantityUnit::Piece, 4.90, 38.00},
+        {1, "Rebite de repuxo", QuantityUnit::Piece, 0.04, 0.30},
+        {2, "Rolamento rígido de esferas", QuantityUnit::Piece, 12.50, 260.00},
+        {2, "Correia em V", QuantityUnit::Piece, 18.00, 140.00},
+        {2, "Corrente de rolos ASA 40", QuantityUnit::Metre, 35.00, 95.00},
+        {2, "Mancal com rolamento UCP", QuantityUnit::Piece, 48.00, 390.00},
+        {2, "Retentor de borracha nitrílica", QuantityUnit::Piece, 3.20, 45.00},
+        {3, "Cabo flexível 750 V", QuantityUnit::Metre, 1.10, 18.50},
+        {3, "Disjuntor termomagnético", QuantityUnit::Piece, 14.00, 320.00},
+        {3, "Contator tripolar", QuantityUnit::Piece, 95.00, 780.00},
+        {3, "Lâmpada LED tubular", QuantityUnit::Piece, 9.90, 39.00},
+        {3, "Eletroduto de PVC rígido", QuantityUnit::Metre, 2.40, 16.00},
+        {3, "Fita isolante 19 mm x 20 m", QuantityUnit::Piece, 4.50, 14.90},
+        {4, "Tinta esmalte sintético", QuantityUnit::Litre, 28.00, 72.00},
+        {4, "Tinta epóxi bicomponente", QuantityUnit::Litre, 65.00, 180.00},
+        {4, "Thinner para limpeza", QuantityUnit::Litre, 12.00, 26.00},
+        {4, "Primer anticorrosivo", QuantityUnit::Litre, 30.00, 68.00},
+        {5, "Caixa de papelão ondulado", QuantityUnit::Piece, 1.20, 9.80},
+        {5, "Filme stretch 500 mm", QuantityUnit::Kilogram, 11.00, 19.50},
+        {5, "Fita adesiva transparente 48 mm x 100 m", QuantityUnit::Piece, 3.90, 8.90},
+        {5, "Pallet de madeira PBR", QuantityUnit::Piece, 38.00, 75.00},
+        {6, "Luva de vaqueta", QuantityUnit::Piece, 7.50, 22.00},
+        {6, "Óculos de proteção", QuantityUnit::Piece, 4.90, 35.00},
+        {6, "Protetor auricular tipo plug", QuantityUnit::Piece, 0.90, 4.50},
+        {6, "Capacete de segurança classe B", QuantityUnit::Piece, 16.00, 48.00},
+        {6, "Botina de segurança com biqueira", QuantityUnit::Piece, 62.00, 189.00},
+        {6, "Respirador PFF2 sem válvula", QuantityUnit::Piece, 1.80, 6.90},
+        {7, "Papel sulfite A4 75 g/m²", QuantityUnit::Piece, 22.00, 34.00},
+        {7, "Caneta esferográfica", QuantityUnit::Piece, 0.70, 3.20},
+        {7, "Toner para impressora laser", QuantityUnit::Piece, 89.00, 520.00},
+        {7, "Pasta suspensa marmorizada", QuantityUnit::Piece, 1.60, 3.90},
+        {8, "Chapa de aço SAE 1020", QuantityUnit::Kilogram, 7.20, 12.80},
+        {8, "Barra redonda de aço SAE 1045", QuantityUnit::Kilogram, 8.10, 14.30},
+        {8, "Tubo de aço carbono sem costura", QuantityUnit::Metre, 42.00, 310.00},
+        {8, "Cantoneira de abas iguais", QuantityUnit::Kilogram, 7.40, 11.60},
+        {8, "Chapa de alumínio liga 5052", QuantityUnit::Kilogram, 28.00, 46.00},
+        {9, "Óleo hidráulico ISO VG 68", QuantityUnit::Litre, 14.00, 29.00},
+        {9, "Graxa de lítio EP2", QuantityUnit::Kilogram, 22.00, 48.00},
+        {9, "Óleo de corte solúvel", QuantityUnit::Litre, 16.00, 34.00},
+        {9, "Óleo para engrenagens ISO VG 220", QuantityUnit::Litre, 18.00, 39.00},
+        {10, "Broca de aço rápido", QuantityUnit::Piece, 3.90, 95.00},
+        {10, "Disco de corte para aço", QuantityUnit::Piece, 3.20, 19.90},
+        {10, "Chave combinada", QuantityUnit::Piece, 12.00, 68.00},
+        {10, "Lixa d'água", QuantityUnit::Piece, 0.90, 3.50},
+        {10, "Alicate universal isolado", QuantityUnit::Piece, 29.00, 118.00},
+        {11, "Mangueira hidráulica R2", QuantityUnit::Metre, 24.00, 96.00},
+        {11, "Válvula esfera monobloco", QuantityUnit::Piece, 18.00, 240.00},
+        {11, "Registro de gaveta bruto", QuantityUnit::Piece, 22.00, 165.00},
+        {11, "Tubo de PVC soldável", QuantityUnit::Metre, 3.10, 28.00},
+        {12, "Cilindro pneumático ISO 15552", QuantityUnit::Piece, 240.00, 1350.00},
+        {12, "Válvula solenoide 5/2 vias", QuantityUnit::Piece, 130.00, 690.00},
+        {12, "Engate rápido para ar comprimido", QuantityUnit::Piece, 6.50, 39.00},
+        {12, "Mangueira de poliuretano", QuantityUnit::Metre, 2.80, 9.90},
+        {13, "Detergente neutro galão 5 L", QuantityUnit::Piece, 14.00, 32.00},
+        {13, "Papel toalha interfolhado", QuantityUnit::Piece, 9.00, 24.00},
+        {13, "Álcool etílico 70%", QuantityUnit::Litre, 6.50, 13.90},
+        {13, "Saco para lixo 100 L", QuantityUnit::Piece, 0.35, 1.10},
+        {14, "Filtro de ar", QuantityUnit::Piece, 35.00, 420.00},
+        {14, "Filtro de óleo", QuantityUnit::Piece, 19.00, 160.00},
+        {14, "Kit de reparo de válvula", QuantityUnit::Piece, 45.00, 380.00},
+        {14, "Sensor indutivo M18", QuantityUnit::Piece, 69.00, 310.00},
+        {14, "Motor elétrico trifásico", QuantityUnit::Piece, 690.00, 4800.00},
 };
 
 const char *const kSpecifications[] = {
-    "M6 x 20 mm", "M8 x 30 mm", "M10 x 40 mm", "M12 x 50 mm", "1/4\"", "3/8\"", "1/2\"",
-    "3/4\"", "Ø 8 mm", "Ø 12 mm", "Ø 25 mm", "2,5 mm²", "6 mm²", "3 mm", "6,35 mm",
-    "220 V", "380 V", "preto", "azul", "cinza RAL 7035", "amarelo segurança", "tamanho G",
-    "tamanho M", "nº 40", "grão 220", "7\"", "13 mm", "6205 2RS", "A-42", "B-55",
+        "M6 x 20 mm",
+        "M8 x 30 mm",
+        "M10 x 40 mm",
+        "M12 x 50 mm",
+        "1/4\"",
+        "3/8\"",
+        "1/2\"",
+        "3/4\"",
+        "Ø 8 mm",
+        "Ø 12 mm",
+        "Ø 25 mm",
+        "2,5 mm²",
+        "6 mm²",
+        "3 mm",
+        "6,35 mm",
+        "220 V",
+        "380 V",
+        "preto",
+        "azul",
+        "cinza RAL 7035",
+        "amarelo segurança",
+        "tamanho G",
+        "tamanho M",
+        "nº 40",
+        "grão 220",
+        "7\"",
+        "13 mm",
+        "6205 2RS",
+        "A-42",
+        "B-55",
 };
 
 const char *const kBrands[] = {
-    "Gerdau", "SKF", "WEG", "Tramontina", "3M", "Suvinil", "Vonder", "Schneider", "Tigre",
-    "Festo", "Bosch", "Belzer", "Ciser", "Pirelli", "Votorantim",
+        "Gerdau", "SKF",   "WEG",   "Tramontina", "3M",    "Suvinil", "Vonder",     "Schneider",
+        "Tigre",  "Festo", "Bosch", "Belzer",     "Ciser", "Pirelli", "Votorantim",
 };
 
 // Purchasing departments write whole technical descriptions into the material name.
 const char *const kLongDescriptions[] = {
-    "conforme especificação técnica ET-0425 revisão C, fornecimento com certificado de qualidade "
-    "do lote, embalagem individual identificada com o código do material, número do pedido de "
-    "compra e data de fabricação",
-    "para uso na linha de produção 2, com laudo de ensaio dimensional, rastreabilidade por número "
-    "de corrida, garantia mínima de doze meses contra defeitos de fabricação e manual técnico em "
-    "português",
-    "atendendo às normas ABNT NBR ISO 9001 e NR-12, entrega paletizada e filmada, com nota fiscal "
-    "indicando o número da ordem de compra e o código do material em cada volume",
+        "conforme especificação técnica ET-0425 revisão C, fornecimento com certificado de "
+        "qualidade do lote, embalagem individual identificada com o código do material, número do "
+        "pedido de compra e data de fabricação",
+        "para uso na linha de produção 2, com laudo de ensaio dimensional, rastreabilidade por "
+        "número de corrida, garantia mínima de doze meses contra defeitos de fabricação e manual "
+        "técnico em português",
+        "atendendo às normas ABNT NBR ISO 9001 e NR-12, entrega paletizada e filmada, com nota "
+        "fiscal indicando o número da ordem de compra e o código do material em cada volume",
 };
 
 // IPI rates of the tax table (TIPI) in 1/100 of a percent; many materials are exempt.
@@ -242,28 +270,34 @@ DemoSupplier drawSupplier(DemoRandom &random)
     DemoSupplier supplier;
     switch (random.between(0, 5)) {
     case 0:
-        supplier.razaoSocial = QStringLiteral("%1 & %2 Comércio de %3 Ltda").arg(name1, name2, tradeName);
+        supplier.razaoSocial
+                = QStringLiteral("%1 & %2 Comércio de %3 Ltda").arg(name1, name2, tradeName);
         supplier.nomeFantasia = QStringLiteral("%1 & %2").arg(name1, name2);
         break;
     case 1:
         supplier.razaoSocial = QStringLiteral("Distribuidora %1 de %2 Ltda").arg(place, tradeName);
-        supplier.nomeFantasia = QStringLiteral("%1 %2").arg(QString::fromUtf8(trade.shortForm), place);
+        supplier.nomeFantasia
+                = QStringLiteral("%1 %2").arg(QString::fromUtf8(trade.shortForm), place);
         break;
     case 2:
         supplier.razaoSocial = QStringLiteral("Metalúrgica %1 Ltda").arg(name1);
         supplier.nomeFantasia = QStringLiteral("Metalúrgica %1").arg(name1);
         break;
     case 3:
-        supplier.razaoSocial = QStringLiteral("%1 %2 Indústria e Comércio S.A.").arg(name1, QString::fromUtf8(trade.shortForm));
-        supplier.nomeFantasia = QStringLiteral("%1 %2").arg(name1, QString::fromUtf8(trade.shortForm));
+        supplier.razaoSocial = QStringLiteral("%1 %2 Indústria e Comércio S.A.")
+                                       .arg(name1, QString::fromUtf8(trade.shortForm));
+        supplier.nomeFantasia
+                = QStringLiteral("%1 %2").arg(name1, QString::fromUtf8(trade.shortForm));
         break;
     case 4:
         supplier.razaoSocial = QStringLiteral("%1 Representações Comerciais Ltda - ME").arg(name1);
         supplier.nomeFantasia = QStringLiteral("%1 Representações").arg(name1);
         break;
     default:
-        supplier.razaoSocial = QStringLiteral("%1 %2 EIRELI").arg(QString::fromUtf8(trade.shortForm), place);
-        supplier.nomeFantasia = QStringLiteral("%1 %2").arg(QString::fromUtf8(trade.shortForm), place);
+        supplier.razaoSocial
+                = QStringLiteral("%1 %2 EIRELI").arg(QString::fromUtf8(trade.shortForm), place);
+        supplier.nomeFantasia
+                = QStringLiteral("%1 %2").arg(QString::fromUtf8(trade.shortForm), place);
         break;
     }
     if (supplier.razaoSocial.size() > kMaxRazaoSocial)
@@ -272,13 +306,15 @@ DemoSupplier drawSupplier(DemoRandom &random)
         supplier.nomeFantasia = name1;
 
     // Branch 0001 is the head office; a few suppliers sell from another branch.
-    const QString branch = random.chance(850) ? QStringLiteral("0001")
-                                              : QStringLiteral("000") + QChar(u'2' + char16_t(random.between(0, 7)));
+    const QString branch = random.chance(850)
+            ? QStringLiteral("0001")
+            : QStringLiteral("000") + QChar(u'2' + char16_t(random.between(0, 7)));
     supplier.cnpj = formatCnpj(digits(random, 8) + branch);
 
     const QString area = QString::fromUtf8(random.pick(kAreaCodes));
     if (random.chance(200)) // a mobile number: nine digits, the first a 9
-        supplier.phone = QStringLiteral("(%1) 9%2-%3").arg(area, digits(random, 4), digits(random, 4));
+        supplier.phone
+                = QStringLiteral("(%1) 9%2-%3").arg(area, digits(random, 4), digits(random, 4));
     else
         supplier.phone = QStringLiteral("(%1) %2%3-%4")
                                  .arg(area, QString::number(random.between(2, 4)),

@@ -89,8 +89,8 @@ QDate nextWorkday(QDate date)
 struct ItemRow
 {
     int material = 0;
-    std::int64_t quantity = 0; // thousandths
-    std::int64_t received = 0; // thousandths
+    std::int64_t quantity = 0;  // thousandths
+    std::int64_t received = 0;  // thousandths
     std::int64_t unitPrice = 0; // ten-thousandths of a real
     int ipiBasisPoints = 0;
     bool approved = true;
@@ -122,12 +122,13 @@ enum : int {
 
 struct ScenarioItem
 {
-    int material; // index into the plain materials, or kNoFamily / kLongName
+    int material;          // index into the plain materials, or kNoFamily / kLongName
     std::int64_t quantity; // thousandths
     std::int64_t received; // thousandths
     bool approved = true;
-    std::optional<std::int64_t> unitPrice = std::nullopt; // ten-thousandths; material's price when unset
-    std::optional<int> ipiBasisPoints = std::nullopt; // material's rate when unset
+    // Ten-thousandths of a real and basis points; the material's own when unset.
+    std::optional<std::int64_t> unitPrice = std::nullopt;
+    std::optional<int> ipiBasisPoints = std::nullopt;
 };
 
 struct Scenario
@@ -149,6 +150,8 @@ struct Scenario
 // The list is ordered so that "ordem-9" and "ordem-10" get the numbers 9 and 10.
 const std::vector<Scenario> &scenarios()
 {
+    // One scenario a statement reads best as a table.
+    // clang-format off
     static const std::vector<Scenario> list = [] {
         std::vector<Scenario> s;
         s.push_back({"aguardando", 1, 1, 0, "APFERREIRA",
@@ -192,10 +195,12 @@ const std::vector<Scenario> &scenarios()
         s.back().freightCents = 8590;
         return s;
     }();
+    // clang-format on
+    // clang-format on
     return list;
 }
 
-constexpr int kScenarioSuppliers = 17; // highest supplier code the scenarios use
+constexpr int kScenarioSuppliers = 17;      // highest supplier code the scenarios use
 constexpr int kScenarioPlainMaterials = 34; // plain materials the scenarios use
 constexpr int kMinimumMaterials = 200;
 constexpr int kMinimumSuppliers = 30;
@@ -221,8 +226,7 @@ public:
         , m_options(options)
         , m_reference(options.referenceDate.isValid() ? options.referenceDate
                                                       : QDate::currentDate())
-    {
-    }
+    { }
 
     DemoSummary run();
 
@@ -244,13 +248,13 @@ private:
     QDate m_reference;
     DemoSummary m_summary;
     std::vector<DemoMaterial> m_materials; // index = code - 1
-    std::vector<int> m_plainMaterials; // codes with a family and a short name, ascending
+    std::vector<int> m_plainMaterials;     // codes with a family and a short name, ascending
     int m_noFamilyMaterial = 0;
     int m_longNameMaterial = 0;
     int m_supplierCount = 0;
-    std::map<int, int> m_nextNumber; // next order number by year
-    std::vector<int> m_companyCodes; // drawing table: one entry per unit of weight
-    std::vector<int> m_creators; // drawing table of buyers: one entry per unit of weight
+    std::map<int, int> m_nextNumber;      // next order number by year
+    std::vector<int> m_companyCodes;      // drawing table: one entry per unit of weight
+    std::vector<int> m_creators;          // drawing table of buyers: one entry per unit of weight
     std::vector<std::string> m_userNames; // by buyer, as the ERP stores them
     std::vector<std::string> m_lowerCaseUserNames; // by buyer
     std::optional<SqlStatement> m_orderInsert;
@@ -275,7 +279,8 @@ DemoSummary Generator::run()
     // About 4.3 items an order; suppliers and materials grow with the size, within bounds that
     // keep both the small demo and the large benchmark plausible.
     const qint64 expectedItems = m_options.items > 0 ? m_options.items : m_options.orders * 43 / 10;
-    const qint64 expectedOrders = m_options.orders > 0 ? m_options.orders : m_options.items * 10 / 43;
+    const qint64 expectedOrders
+            = m_options.orders > 0 ? m_options.orders : m_options.items * 10 / 43;
     const int suppliers = int(std::clamp<qint64>(expectedOrders / 25, kMinimumSuppliers, 5000));
     const int materials = int(std::clamp<qint64>(expectedItems / 50, kMinimumMaterials, 20000));
 
@@ -286,18 +291,20 @@ DemoSummary Generator::run()
     insertSuppliers(suppliers);
     insertMaterials(materials);
 
-    m_orderInsert.emplace(m_db, QByteArray("INSERT INTO ") + tables::kOrdemCompra
-                                        + " (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA,"
-                                          " CODIGO_FORNECEDOR, PREVISAO_ENTREGA, DATA_EMISSAO,"
-                                          " DATA_BAIXA, VALOR_TOTAL, FRETE, DESCONTO, ACRESCIMOS,"
-                                          " ENVIADA, USUARIO_CRIACAO)"
-                                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
-                                          " ?12, ?13)");
-    m_itemInsert.emplace(m_db, QByteArray("INSERT INTO ") + tables::kItemCompra
-                                       + " (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIA,"
-                                         " CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA,"
-                                         " VALOR_UNITARIO, VALOR_TOTAL, PERCENTUAL_IPI, APROVADO)"
-                                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    m_orderInsert.emplace(m_db,
+                          QByteArray("INSERT INTO ") + tables::kOrdemCompra
+                                  + " (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA,"
+                                    " CODIGO_FORNECEDOR, PREVISAO_ENTREGA, DATA_EMISSAO,"
+                                    " DATA_BAIXA, VALOR_TOTAL, FRETE, DESCONTO, ACRESCIMOS,"
+                                    " ENVIADA, USUARIO_CRIACAO)"
+                                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
+                                    " ?12, ?13)");
+    m_itemInsert.emplace(m_db,
+                         QByteArray("INSERT INTO ") + tables::kItemCompra
+                                 + " (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIA,"
+                                   " CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA,"
+                                   " VALOR_UNITARIO, VALOR_TOTAL, PERCENTUAL_IPI, APROVADO)"
+                                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     insertScenarioOrders();
     insertDrawnOrders();
     m_orderInsert.reset();
@@ -307,11 +314,13 @@ DemoSummary Generator::run()
 
 void Generator::insertCompanies()
 {
-    SqlStatement insert(m_db, QByteArray("INSERT INTO ") + tables::kEmpresa
-                                      + " (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ,"
-                                        " LOGOTIPO) VALUES (?1, ?2, ?3, ?4, ?5)");
-    SqlStatement grant(m_db, QByteArray("INSERT INTO ") + tables::kPermissaoEmpresa
-                                     + " (USERNAME, CODIGO_EMPRESA) VALUES (?1, ?2)");
+    SqlStatement insert(m_db,
+                        QByteArray("INSERT INTO ") + tables::kEmpresa
+                                + " (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ,"
+                                  " LOGOTIPO) VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqlStatement grant(m_db,
+                       QByteArray("INSERT INTO ") + tables::kPermissaoEmpresa
+                               + " (USERNAME, CODIGO_EMPRESA) VALUES (?1, ?2)");
     for (const DemoCompany &company : demoCompanies()) {
         QByteArray logo;
         if (company.logo != LogoStorage::None) {
@@ -337,8 +346,9 @@ void Generator::insertCompanies()
 
 void Generator::insertFamilies()
 {
-    SqlStatement insert(m_db, QByteArray("INSERT INTO ") + tables::kFamilia
-                                      + " (CODIGO_FAMILIA, NOME) VALUES (?1, ?2)");
+    SqlStatement insert(m_db,
+                        QByteArray("INSERT INTO ") + tables::kFamilia
+                                + " (CODIGO_FAMILIA, NOME) VALUES (?1, ?2)");
     for (const DemoFamily &family : demoFamilies()) {
         insert.bind(1, std::int64_t(family.code)).bind(2, QString::fromUtf8(family.name)).run();
         ++m_summary.families;
@@ -347,8 +357,9 @@ void Generator::insertFamilies()
 
 void Generator::insertBuyers()
 {
-    SqlStatement insert(m_db, QByteArray("INSERT INTO ") + tables::kFuncionario
-                                      + " (CODIGO_FUNCIONARIO, NOME, USERNAME) VALUES (?1, ?2, ?3)");
+    SqlStatement insert(m_db,
+                        QByteArray("INSERT INTO ") + tables::kFuncionario
+                                + " (CODIGO_FUNCIONARIO, NOME, USERNAME) VALUES (?1, ?2, ?3)");
     for (const DemoBuyer &buyer : demoBuyers()) {
         insert.bind(1, std::int64_t(buyer.code)).bind(2, QString::fromUtf8(buyer.name));
         if (buyer.userName)
@@ -358,7 +369,8 @@ void Generator::insertBuyers()
         insert.run();
         const int index = int(m_userNames.size());
         m_userNames.emplace_back(buyer.userName ? buyer.userName : "");
-        m_lowerCaseUserNames.push_back(QString::fromUtf8(m_userNames.back()).toLower().toStdString());
+        m_lowerCaseUserNames.push_back(
+                QString::fromUtf8(m_userNames.back()).toLower().toStdString());
         for (int i = 0; i < buyer.orderWeight; ++i)
             m_creators.push_back(index);
         ++m_summary.buyers;
@@ -367,9 +379,10 @@ void Generator::insertBuyers()
 
 void Generator::insertSuppliers(int count)
 {
-    SqlStatement insert(m_db, QByteArray("INSERT INTO ") + tables::kFornecedor
-                                      + " (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, CGC,"
-                                        " FONE) VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqlStatement insert(m_db,
+                        QByteArray("INSERT INTO ") + tables::kFornecedor
+                                + " (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, CGC,"
+                                  " FONE) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (int code = 1; code <= count; ++code) {
         const DemoSupplier supplier = drawSupplier(m_random);
         insert.bind(1, std::int64_t(code))
@@ -385,8 +398,9 @@ void Generator::insertSuppliers(int count)
 
 void Generator::insertMaterials(int count)
 {
-    SqlStatement insert(m_db, QByteArray("INSERT INTO ") + tables::kMaterial
-                                      + " (CODIGO_MATERIAL, NOME, CODIGO_FAMILIA) VALUES (?1, ?2, ?3)");
+    SqlStatement insert(m_db,
+                        QByteArray("INSERT INTO ") + tables::kMaterial
+                                + " (CODIGO_MATERIAL, NOME, CODIGO_FAMILIA) VALUES (?1, ?2, ?3)");
     m_materials.reserve(std::size_t(count));
     for (int code = 1; code <= count; ++code) {
         DemoMaterial material = drawMaterial(m_random, code);
@@ -427,9 +441,9 @@ void Generator::insertScenarioOrders()
         order.freightCents = scenario.freightCents;
         for (const ScenarioItem &spec : scenario.items) {
             ItemRow item;
-            item.material = spec.material == kNoFamily  ? m_noFamilyMaterial
-                    : spec.material == kLongName        ? m_longNameMaterial
-                                                        : m_plainMaterials.at(std::size_t(spec.material));
+            item.material = spec.material == kNoFamily ? m_noFamilyMaterial
+                    : spec.material == kLongName       ? m_longNameMaterial
+                                                 : m_plainMaterials.at(std::size_t(spec.material));
             const DemoMaterial &material = m_materials.at(std::size_t(item.material - 1));
             item.quantity = spec.quantity;
             item.received = spec.received;
@@ -439,8 +453,8 @@ void Generator::insertScenarioOrders()
             order.items.push_back(item);
         }
         insertOrder(order);
-        m_summary.scenarios.push_back(
-                {QString::fromLatin1(scenario.key), order.issue.year(), m_nextNumber[order.issue.year()] - 1});
+        m_summary.scenarios.push_back({QString::fromLatin1(scenario.key), order.issue.year(),
+                                       m_nextNumber[order.issue.year()] - 1});
     }
 }
 
@@ -545,8 +559,9 @@ void Generator::fillItems(OrderRow &order, Situation situation, qint64 itemLimit
             item.material = 1
                     + int(std::min(m_random.between(0, materialCount - 1),
                                    m_random.between(0, materialCount - 1)));
-            const bool repeated = std::any_of(order.items.begin(), order.items.end(),
-                                              [&](const ItemRow &other) { return other.material == item.material; });
+            const bool repeated = std::any_of(
+                    order.items.begin(), order.items.end(),
+                    [&](const ItemRow &other) { return other.material == item.material; });
             if (!repeated)
                 break;
         }
@@ -555,7 +570,7 @@ void Generator::fillItems(OrderRow &order, Situation situation, qint64 itemLimit
         case QuantityUnit::Piece: {
             const int tier = int(m_random.between(0, 9));
             item.quantity = kMilli
-                    * (tier < 6       ? m_random.between(1, 20)
+                    * (tier < 6           ? m_random.between(1, 20)
                                : tier < 9 ? m_random.between(21, 200)
                                           : m_random.between(201, 5000));
             break;
@@ -590,7 +605,8 @@ void Generator::fillItems(OrderRow &order, Situation situation, qint64 itemLimit
         item.received = item.quantity;
         if (m_random.chance(40)) // the supplier delivered more than ordered
             item.received += step(item)
-                    * m_random.between(1, std::max<std::int64_t>(1, item.quantity / step(item) / 10));
+                    * m_random.between(1,
+                                       std::max<std::int64_t>(1, item.quantity / step(item) / 10));
     };
     auto receivePartly = [&](ItemRow &item) {
         const std::int64_t s = step(item);
@@ -693,8 +709,9 @@ std::vector<QByteArray> dropOrderIndexes(sqlite3 *db)
 {
     std::vector<std::pair<QString, QByteArray>> found;
     {
-        SqlStatement query(db, QByteArray("SELECT name, sql FROM sqlite_master WHERE type = 'index'"
-                                          " AND sql IS NOT NULL AND tbl_name IN (?1, ?2)"));
+        SqlStatement query(db,
+                           QByteArray("SELECT name, sql FROM sqlite_master WHERE type = 'index'"
+                                      " AND sql IS NOT NULL AND tbl_name IN (?1, ?2)"));
         auto unquoted = [](const char *name) {
             return QString::fromLatin1(name).remove(QLatin1Char('"'));
         };
@@ -800,10 +817,11 @@ DemoSummary createDemoDatabase(const QString &path, const DemoOptions &options)
     }
 
     try {
-        writeSettings(settingsPath, {QStringLiteral("SERVER NAME=") + databasePath,
-                                     QStringLiteral("USER NAME=") + QString::fromLatin1(kDemoUser),
-                                     QStringLiteral("PASSWORD=") + userPassword,
-                                     QStringLiteral("RolePassword=") + rolePassword});
+        writeSettings(settingsPath,
+                      {QStringLiteral("SERVER NAME=") + databasePath,
+                       QStringLiteral("USER NAME=") + QString::fromLatin1(kDemoUser),
+                       QStringLiteral("PASSWORD=") + userPassword,
+                       QStringLiteral("RolePassword=") + rolePassword});
     } catch (...) {
         // Without its settings nobody could log on to the database: do not leave it behind.
         removeDatabaseFiles(databasePath);

@@ -113,8 +113,8 @@ QByteArray drawLogoBmp(LogoDesign design)
 QByteArray withLogoHeader(const QByteArray &bmp)
 {
     char header[8];
-    qToLittleEndian<quint16>(1, header); // count of pictures
-    qToLittleEndian<quint16>(0x0100, header + 2); // type: bitmap
+    qToLittleEndian<quint16>(1, header);                       // count of pictures
+    qToLittleEndian<quint16>(0x0100, header + 2);              // type: bitmap
     qToLittleEndian<quint32>(quint32(bmp.size()), header + 4); // bytes after the header
     return QByteArray(header, sizeof header) + bmp;
 }

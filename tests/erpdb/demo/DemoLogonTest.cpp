@@ -94,16 +94,16 @@ TEST_F(DemoLogon, GrantsAndLogosAnswerTheModuleStatements)
     const Case cases[] = {{1, true, true}, {2, true, true}, {3, true, false}, {4, false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.company);
-        EXPECT_EQ(first(*connection,
-                        QStringLiteral("select norva.permissao_empresa(?1) from dual"),
+        EXPECT_EQ(first(*connection, QStringLiteral("select norva.permissao_empresa(?1) from dual"),
                         {Value::real(c.company)})
                           .asInteger(),
                   c.granted ? 1 : 0);
         connection->execute(QStringLiteral("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(?1); END;"),
                             {Value::real(c.company)});
-        const Value logo = first(*connection,
-                                 QStringLiteral("SELECT LOGOTIPO FROM NORVA_FIS.EMPRESA\n"
-                                                " WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA"));
+        const Value logo
+                = first(*connection,
+                        QStringLiteral("SELECT LOGOTIPO FROM NORVA_FIS.EMPRESA\n"
+                                       " WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA"));
         EXPECT_EQ(!logo.isNull(), c.logo);
         if (!logo.isNull()) {
             QByteArray bytes = logo.asBlob();

@@ -60,10 +60,10 @@ protected:
 
 TEST_F(SettingsFile, WritesOwnerOnlyFileAndReadsItBack)
 {
-    const QStringList lines = {QStringLiteral("SERVER NAME=/srv/erp.db"),
-                               QStringLiteral("USER NAME=NORVA_DEMO"),
-                               QStringLiteral("PASSWORD=") + QLatin1String(kSecret),
-                               QStringLiteral("RolePassword=A=B")};
+    const QStringList lines
+            = {QStringLiteral("SERVER NAME=/srv/erp.db"), QStringLiteral("USER NAME=NORVA_DEMO"),
+               QStringLiteral("PASSWORD=") + QLatin1String(kSecret),
+               QStringLiteral("RolePassword=A=B")};
     // Even a permissive umask must not open the file to others.
     const mode_t previous = ::umask(0);
     writeSettings(path(), lines);
@@ -78,7 +78,7 @@ TEST_F(SettingsFile, RefusesToOverwrite)
     writeRaw(path(), "PASSWORD=old\n", 0600);
     const std::string message = errorOf([&] { writeSettings(path(), {QStringLiteral("A=1")}); });
     EXPECT_NE(message.find("exists already"), std::string::npos) << message;
-    EXPECT_EQ(readSettings(path()), QStringList{QStringLiteral("PASSWORD=old")});
+    EXPECT_EQ(readSettings(path()), QStringList {QStringLiteral("PASSWORD=old")});
 }
 
 TEST_F(SettingsFile, ModeDecidesWhetherItIsRead)
@@ -89,8 +89,8 @@ TEST_F(SettingsFile, ModeDecidesWhetherItIsRead)
         bool accepted;
     };
     const Case cases[] = {
-        {0600, true}, {0400, true}, {0700, true}, {0620, true}, // others may not read it
-        {0640, false}, {0604, false}, {0644, false}, {0660, false}, {0444, false},
+            {0600, true},  {0400, true},  {0700, true},  {0620, true}, // others may not read it
+            {0640, false}, {0604, false}, {0644, false}, {0660, false}, {0444, false},
     };
     const QByteArray content = QByteArray("PASSWORD=") + kSecret + "\n";
     for (const Case &c : cases) {
@@ -123,15 +123,16 @@ TEST_F(SettingsFile, ReadErrorsNameTheFileButNotItsContent)
 TEST_F(SettingsFile, SkipsBlankLinesAndLineEnds)
 {
     writeRaw(path(), "\r\nSERVER NAME=/a b/erp.db\r\n\n   \nPASSWORD=\n", 0600);
-    EXPECT_EQ(readSettings(path()),
-              (QStringList{QStringLiteral("SERVER NAME=/a b/erp.db"), QStringLiteral("PASSWORD=")}));
+    EXPECT_EQ(
+            readSettings(path()),
+            (QStringList {QStringLiteral("SERVER NAME=/a b/erp.db"), QStringLiteral("PASSWORD=")}));
 }
 
 TEST(SettingsValue, LooksUpNamesWithoutRegardToCaseFirstLineWins)
 {
-    const QStringList lines = {QStringLiteral("Server Name=/first"), QStringLiteral("PASSWORD="),
-                               QStringLiteral("SERVER NAME=/second"),
-                               QStringLiteral("RolePassword=X=Y")};
+    const QStringList lines
+            = {QStringLiteral("Server Name=/first"), QStringLiteral("PASSWORD="),
+               QStringLiteral("SERVER NAME=/second"), QStringLiteral("RolePassword=X=Y")};
     EXPECT_EQ(settingValue(lines, QStringLiteral("server name")), QStringLiteral("/first"));
     EXPECT_EQ(settingValue(lines, QStringLiteral("ROLEPASSWORD")), QStringLiteral("X=Y"));
     EXPECT_EQ(settingValue(lines, QStringLiteral("PASSWORD"), QStringLiteral("none")), QString());
@@ -144,5 +145,6 @@ TEST(SettingsPath, IsNorvaConfBesideTheDatabase)
 {
     EXPECT_EQ(settingsPathFor(QStringLiteral("/srv/erp/erp.db")),
               QStringLiteral("/srv/erp/norva.conf"));
-    EXPECT_EQ(settingsPathFor(QStringLiteral("erp.db")), QDir::current().filePath(QStringLiteral("norva.conf")));
+    EXPECT_EQ(settingsPathFor(QStringLiteral("erp.db")),
+              QDir::current().filePath(QStringLiteral("norva.conf")));
 }
