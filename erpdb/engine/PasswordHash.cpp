@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <cstring>
+
 namespace norva::erpdb {
 
 namespace {
@@ -31,7 +33,8 @@ public:
         }
     }
 
-    QByteArray mac(const QByteArray &message)
+    // The MAC of message; valid until the next call.
+    QByteArrayView mac(QByteArrayView message)
     {
         m_inner.reset();
         m_inner.addData(m_innerPad);
@@ -39,7 +42,7 @@ public:
         m_outer.reset();
         m_outer.addData(m_outerPad);
         m_outer.addData(m_inner.resultView());
-        return m_outer.result();
+        return m_outer.resultView();
     }
 
 private:
@@ -53,12 +56,14 @@ QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterat
 {
     HmacSha256 hmac(password);
     // One block of 32 bytes: the salt followed by the block index 1, big-endian.
-    QByteArray u = hmac.mac(salt + QByteArray("\x00\x00\x00\x01", 4));
+    QByteArray u(hmac.mac(salt + QByteArray("\x00\x00\x00\x01", 4)).toByteArray());
     QByteArray key = u;
+    char *k = key.data();
     for (int i = 1; i < iterations; ++i) {
-        u = hmac.mac(u);
-        for (qsizetype k = 0; k < key.size(); ++k)
-            key[k] = static_cast<char>(key[k] ^ u[k]);
+        const QByteArrayView next = hmac.mac(u);
+        std::memcpy(u.data(), next.data(), 32);
+        for (int b = 0; b < 32; ++b)
+            k[b] = static_cast<char>(k[b] ^ u[b]);
     }
     return key;
 }

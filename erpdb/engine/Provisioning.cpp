@@ -47,9 +47,16 @@ RawDatabase::~RawDatabase()
 
 void installSchema(sqlite3 *db)
 {
+    // All or nothing, and one write to disk instead of one per statement. A savepoint also
+    // nests inside a transaction that the caller may have begun.
     char *error = nullptr;
-    const int rc = sqlite3_exec(db, schemaSql, nullptr, nullptr, &error);
+    int rc = sqlite3_exec(db, "SAVEPOINT NORVA_SCHEMA", nullptr, nullptr, &error);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, schemaSql, nullptr, nullptr, &error);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "RELEASE NORVA_SCHEMA", nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK TO NORVA_SCHEMA; RELEASE NORVA_SCHEMA", nullptr, nullptr, nullptr);
         const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
         throw db::DatabaseError(QStringLiteral("ORA-00600: internal error code, arguments: "

@@ -31,8 +31,8 @@ private:
 };
 
 // Creates every table and index of the ERP schema, the single row of DUAL and the Portuguese
-// messages of the known error codes. Safe to run on a database that already has them. Throws
-// norva::db::DatabaseError.
+// messages of the known error codes, as one unit (it may run inside the caller's transaction).
+// Safe to run on a database that already has them. Throws norva::db::DatabaseError.
 void installSchema(sqlite3 *db);
 
 // Creates or replaces the logon account user (stored in capitals) with a fresh salt and the

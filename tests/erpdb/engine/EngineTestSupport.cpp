@@ -39,6 +39,8 @@ TestDatabase::TestDatabase()
         throw std::runtime_error("no temporary folder");
     m_path = m_dir.filePath(QStringLiteral("erp.db"));
     RawDatabase raw = RawDatabase::create(m_path);
+    // One transaction for the whole file: tests create many of these.
+    sqlite3_exec(raw.handle(), "BEGIN", nullptr, nullptr, nullptr);
     installSchema(raw.handle());
     setUserPassword(raw.handle(), userName, userPassword);
     setUserPassword(raw.handle(), QStringLiteral("outro"), QStringLiteral("outra-senha"));
@@ -49,6 +51,7 @@ TestDatabase::TestDatabase()
         sqlite3_free(error);
         throw std::runtime_error(message);
     }
+    sqlite3_exec(raw.handle(), "COMMIT", nullptr, nullptr, nullptr);
 }
 
 std::shared_ptr<db::DriverConnection> TestDatabase::connect(const QString &user,
