@@ -86,7 +86,8 @@ TEST_F(EmbeddedTest, RowsWrittenAndWalkedWithLookAheadAndGridRows)
     Database db("Data_Base", "EMBEDDED");
     db.setParams(logon());
     Query insert("Data_Base");
-    insert.setText("insert into NORVA_FIS.EMPRESA values (:codigo, :razao, :fantasia, null, null)");
+    insert.setText("insert into NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA) "
+                   "values (:codigo, :razao, :fantasia)");
     const std::pair<int, QString> rows[] = {{3, "Três Ltda"}, {1, "Um S.A."}, {2, "Dois ME"}};
     for (const auto &[code, name] : rows) {
         insert.param("CODIGO").setFloat(code);
@@ -132,7 +133,7 @@ TEST_F(EmbeddedTest, AdopterSharesOwnersSessionAndReleaseKeepsItOpen)
 
     // The hand-over table is private to a connection: the adopter sees the owner's rows.
     Query handOver("Host");
-    handOver.setText("insert into norva.norva_session values (:n, :c, 1)");
+    handOver.setText("insert into norva.norva_session (name, c_value, n_value) values (:n, :c, 1)");
     handOver.param("n").setText("*BDE*LANGUAGE");
     handOver.param("c").setText("2");
     handOver.execSQL();
