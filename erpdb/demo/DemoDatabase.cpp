@@ -568,11 +568,19 @@ void Generator::fillItems(OrderRow &order, Situation situation, qint64 itemLimit
         const DemoMaterial &material = m_materials[std::size_t(item.material - 1)];
         switch (material.unit) {
         case QuantityUnit::Piece: {
+            // Motors are bought one or two at a time, screws by the thousand.
+            const std::int64_t reais = material.unitPrice / 10000;
             const int tier = int(m_random.between(0, 9));
-            item.quantity = kMilli
-                    * (tier < 6           ? m_random.between(1, 20)
-                               : tier < 9 ? m_random.between(21, 200)
-                                          : m_random.between(201, 5000));
+            std::int64_t pieces;
+            if (reais >= 500)
+                pieces = m_random.between(1, 4);
+            else if (reais >= 50)
+                pieces = m_random.between(1, 30);
+            else if (tier < 6 || reais >= 5)
+                pieces = m_random.between(1, tier < 9 ? 20 : 200);
+            else
+                pieces = tier < 9 ? m_random.between(21, 500) : m_random.between(501, 5000);
+            item.quantity = kMilli * pieces;
             break;
         }
         case QuantityUnit::Kilogram:
