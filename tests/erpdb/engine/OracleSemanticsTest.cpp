@@ -200,6 +200,9 @@ TEST_F(OracleSemantics, NamesAndColumnHeadings)
         {"select user, sysdate from dual", "USER|SYSDATE"},
         {"select \"usuario\" from (select 'x' \"usuario\" from dual)", "usuario"},
         {"select norva_fis.empresa.razao_social from norva_fis.empresa", "RAZAO_SOCIAL"},
+        {"select i.*, substr(i.descricao_erro, 1, 250) descricao "
+         "from NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO i order by DATA, ESPECIE",
+         "CODIGO_EMPRESA|DATA|CHAVE|ESPECIE|DOCUMENTO|DESCRICAO_ERRO|DESCRICAO"},
     };
     for (const Heading &h : headings)
         EXPECT_EQ(columns(*connection, QString::fromUtf8(h.sql)), QString::fromUtf8(h.columns)) << h.sql;
