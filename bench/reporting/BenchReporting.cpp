@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -44,6 +45,15 @@ namespace {
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of this process, which other work on the machine does not inflate as it does the
+// wall-clock times.
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 long peakResidentKb()
@@ -65,12 +75,13 @@ void prepare(Report &report, bench::SyntheticOrders &data, const QImage &logo)
     report.setClock(&fixedTime);
 }
 
-void printFigures(const char *target, long long rows, double firstMs, double totalMs, int pages, double avgPageBytes)
+void printFigures(const char *target, long long rows, double firstMs, double totalMs, double cpuMs, int pages,
+                  double avgPageBytes)
 {
-    std::printf("%-5s %9lld rows  first page %8.1f ms  last page %9.1f ms  %5d pages  %8.0f pages/s  %9.0f rows/s"
-                "  avg page %6.0f B  VmHWM %7.1f MB\n",
-                target, rows, firstMs, totalMs, pages, pages / (totalMs / 1000.0), rows / (totalMs / 1000.0),
-                avgPageBytes, peakResidentKb() / 1024.0);
+    std::printf("%-5s %8lld rows | first page %7.1f ms | last page %9.1f ms (cpu %9.1f ms) | %5d pages"
+                " | %6.0f pages/s (cpu %6.0f) | %7.0f rows/s (cpu %7.0f) | avg page %5.0f B | VmHWM %6.1f MB\n",
+                target, rows, firstMs, totalMs, cpuMs, pages, pages / (totalMs / 1000.0), pages / (cpuMs / 1000.0),
+                rows / (totalMs / 1000.0), rows / (cpuMs / 1000.0), avgPageBytes, peakResidentKb() / 1024.0);
     std::fflush(stdout);
 }
 
@@ -80,12 +91,14 @@ int runCache(long long rows)
     Report report;
     prepare(report, data, bench::sampleLogo());
     const Clock::time_point start = Clock::now();
+    const double cpuStart = cpuMilliseconds();
     Document document(report);
     document.page(0);
     const double first = millisecondsSince(start);
     const int pages = document.pageCount();
     const double total = millisecondsSince(start);
-    printFigures("cache", rows, first, total, pages, static_cast<double>(document.cacheBytes()) / pages);
+    printFigures("cache", rows, first, total, cpuMilliseconds() - cpuStart, pages,
+                 static_cast<double>(document.cacheBytes()) / pages);
     return 0;
 }
 
@@ -96,6 +109,7 @@ int runPdf(long long rows)
     Report report;
     prepare(report, data, bench::sampleLogo());
     const Clock::time_point start = Clock::now();
+    const double cpuStart = cpuMilliseconds();
     Document document(report);
     // As writePdf does, timing the first page once it is drawn.
     const Page &first = document.page(0);
@@ -113,7 +127,8 @@ int runPdf(long long rows)
     painter.end();
     const double total = millisecondsSince(start);
     const int pages = document.pageCount();
-    printFigures("pdf", rows, firstMs, total, pages, static_cast<double>(document.cacheBytes()) / pages);
+    printFigures("pdf", rows, firstMs, total, cpuMilliseconds() - cpuStart, pages,
+                 static_cast<double>(document.cacheBytes()) / pages);
     return 0;
 }
 

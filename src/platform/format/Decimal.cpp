@@ -206,18 +206,30 @@ std::string Decimal::toString() const
 
 void DecimalSum::add(double v)
 {
-    if (!std::isfinite(v)) {
+    m_approximate += v;
+    if (!std::isfinite(v))
         m_exact = false;
-        m_approximate += v;
-        return;
-    }
-    add(Decimal::fromDouble(v));
+    else if (m_exact)
+        addExactly(Decimal::fromDouble(v));
+}
+
+void DecimalSum::add(std::int64_t v)
+{
+    m_approximate += static_cast<double>(v);
+    if (m_exact)
+        addExactly(Decimal::fromInteger(v));
 }
 
 void DecimalSum::add(const Decimal &d)
 {
     m_approximate += d.toDouble();
-    if (!m_exact || d.isZero())
+    if (m_exact)
+        addExactly(d);
+}
+
+void DecimalSum::addExactly(const Decimal &d)
+{
+    if (d.isZero())
         return;
     const int n = static_cast<int>(d.digits().size());
     const int places = std::max(0, n - d.exponent());

@@ -63,7 +63,7 @@ class DecimalSum
 public:
     void add(const Decimal &d);
     void add(double v);
-    void add(std::int64_t v) { add(Decimal::fromInteger(v)); }
+    void add(std::int64_t v);
     void reset() { *this = DecimalSum(); }
 
     bool isExact() const { return m_exact; }
@@ -71,6 +71,8 @@ public:
     double approximate() const { return m_approximate; }
 
 private:
+    void addExactly(const Decimal &d);
+
     __int128 m_total = 0;
     int m_scale = 0; // m_total counts units of 10^-m_scale
     double m_approximate = 0.0;

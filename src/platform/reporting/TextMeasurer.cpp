@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <limits>
 
 namespace norva::reporting {
 
@@ -69,6 +70,7 @@ struct TextMeasurer::Style
         descent = em->descent();
         lineSpacing = em->lineSpacing();
         latin.fill(-1.0);
+        latinSupported.fill(-1);
     }
 
     double advance(char16_t c)
@@ -85,26 +87,44 @@ struct TextMeasurer::Style
         return it->second;
     }
 
-    // What shaping the pair together adds to the two advances: the font's kerning.
+    double measureKern(char16_t a, char16_t b)
+    {
+        const QChar both[] = {QChar(a), QChar(b)};
+        const double k = em->horizontalAdvance(QString(both, 2)) - advance(a) - advance(b);
+        return std::fabs(k) < Epsilon ? 0.0 : k;
+    }
+
+    // What shaping the pair together adds to the two advances: the font's kerning. Pairs of
+    // Latin-1 characters, all that Portuguese text needs, sit in a flat table.
     double kern(char16_t a, char16_t b)
     {
+        if (a < 0x100 && b < 0x100) {
+            if (latinKerning.empty())
+                latinKerning.assign(0x10000, std::numeric_limits<float>::quiet_NaN());
+            float &slot = latinKerning[(static_cast<std::size_t>(a) << 8) | b];
+            if (std::isnan(slot))
+                slot = static_cast<float>(measureKern(a, b));
+            return slot;
+        }
         const std::uint32_t pair = (static_cast<std::uint32_t>(a) << 16) | b;
         auto it = kerning.find(pair);
-        if (it == kerning.end()) {
-            const QChar both[] = {QChar(a), QChar(b)};
-            double k = em->horizontalAdvance(QString(both, 2)) - advance(a) - advance(b);
-            if (std::fabs(k) < Epsilon)
-                k = 0.0;
-            it = kerning.emplace(pair, k).first;
-        }
+        if (it == kerning.end())
+            it = kerning.emplace(pair, measureKern(a, b)).first;
         return it->second;
     }
 
     bool supports(char16_t c)
     {
+        const auto measure = [&] { return raw.isValid() && raw.supportsCharacter(QChar(c)); };
+        if (c < LatinEnd) {
+            std::int8_t &slot = latinSupported[c];
+            if (slot < 0)
+                slot = measure() ? 1 : 0;
+            return slot == 1;
+        }
         auto it = supported.find(c);
         if (it == supported.end())
-            it = supported.emplace(c, raw.isValid() && raw.supportsCharacter(QChar(c))).first;
+            it = supported.emplace(c, measure()).first;
         return it->second;
     }
 
@@ -140,7 +160,9 @@ struct TextMeasurer::Style
     double lineSpacing = 0.0;
     std::array<double, LatinEnd> latin{};
     std::unordered_map<char16_t, double> other;
+    std::vector<float> latinKerning; // 256 × 256, NaN until measured
     std::unordered_map<std::uint32_t, double> kerning;
+    std::array<std::int8_t, LatinEnd> latinSupported{}; // -1 until known
     std::unordered_map<char16_t, bool> supported;
 };
 
