@@ -1,7 +1,10 @@
 // Walks a result of one million rows (or --rows N) through a Query, the way a report walks its
 // data, and prints figures: time to the first row, rows per second, and the peak resident
-// memory (VmHWM of /proc/self/status) before and after the walk. Flat memory shows as a peak
-// that does not grow with the number of rows.
+// memory (VmHWM of /proc/self/status) before and after the walk, and the resident memory split
+// into anonymous (heap: what the access layer and the driver hold) and file-backed pages (the
+// database file, when the driver maps it into memory). Flat memory shows as anonymous memory
+// that does not grow with the number of rows; mapped file pages grow with the file read and are
+// given back by the kernel under pressure.
 //
 // The table is filled with plain SQL on the raw database file, which takes a second or two,
 // then read through Session, Database and Query over the embedded driver.
@@ -91,6 +94,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("PASSWORD=bench#1")});
         database.open();
         const long long hwmBefore = statusKb("VmHWM");
+        const long long anonBefore = statusKb("RssAnon");
 
         norva::db::Query q(QStringLiteral("data_base"));
         q.addLine(QStringLiteral("SELECT N, NOME, VALOR, DATA FROM NORVA_MAT.BENCH_WALK"));
@@ -117,6 +121,8 @@ int main(int argc, char *argv[])
         }
         const double walkSeconds = timer.nsecsElapsed() / 1e9;
         const long long hwmAfter = statusKb("VmHWM");
+        const long long anonAfter = statusKb("RssAnon");
+        const long long fileAfter = statusKb("RssFile");
 
         std::printf("bench_db_walk: %lld rows (table filled in %.2f s)\n", rows, fillSeconds);
         std::printf("  first row after      %10.2f ms\n", firstRowMs);
@@ -125,6 +131,9 @@ int main(int argc, char *argv[])
         std::printf("  peak RSS before walk %10lld kB\n", hwmBefore);
         std::printf("  peak RSS after walk  %10lld kB (growth %lld kB)\n", hwmAfter,
                     hwmAfter - hwmBefore);
+        std::printf("  anonymous RSS        %10lld kB before, %lld kB after (growth %lld kB)\n",
+                    anonBefore, anonAfter, anonAfter - anonBefore);
+        std::printf("  file-backed RSS      %10lld kB after\n", fileAfter);
         std::printf("  check: %lld dated rows, %lld text chars, sum %.2f\n", walked,
                     static_cast<long long>(textChars), sum);
         return walked == rows ? 0 : 1;
