@@ -217,6 +217,13 @@ void configure(SessionState &session)
     // 2 MiB cache. Both are upper bounds, not allocations.
     execInternal(db, QStringLiteral("PRAGMA cache_size = -32768"));
     execInternal(db, QStringLiteral("PRAGMA mmap_size = 1073741824"));
+    // As in Oracle, a session that reads never blocks one that writes: write-ahead logging
+    // (kept by the file once set). When another session holds the file busy the mode stays as
+    // it was, which only costs concurrency.
+    try {
+        execInternal(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+    } catch (const DatabaseError &) {
+    }
 }
 
 void logOn(SessionState &session, const QString &user, const QString &password)

@@ -175,11 +175,34 @@ TEST_F(SessionTest, CursorKeepsItsRowsWhileTheConnectionRunsOtherStatements)
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(render(cursor->value(0)), QStringLiteral("1"));
     EXPECT_EQ(rows(*c, QStringLiteral("select count(*) from norva_mat.material")), QStringLiteral("3"));
+    // Writes commit while the cursor is open, as the error path does under an open report.
+    EXPECT_EQ(rows(*c, QStringLiteral("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+                                      "DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;")),
+              QStringLiteral("(no rows)"));
+    EXPECT_EQ(rows(*c, QStringLiteral("insert into norva.norva_session (name) values ('x')")),
+              QStringLiteral("(no rows)"));
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(render(cursor->value(0)), QStringLiteral("2"));
     EXPECT_FALSE(cursor->next());
     EXPECT_FALSE(cursor->next());
     EXPECT_THROW(cursor->value(0), db::DatabaseError);
+}
+
+TEST_F(SessionTest, AReadingSessionDoesNotBlockAWritingOne)
+{
+    auto reader = database->connect();
+    auto writer = database->connect();
+    std::unique_ptr<db::DriverCursor> cursor = reader->execute(
+        QStringLiteral("select codigo_familia from norva_mat.familia order by 1"), {});
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(rows(*writer, QStringLiteral("insert into norva_mat.familia values (3, 'Arruelas')")),
+              QStringLiteral("(no rows)"));
+    // The reader keeps the view it started with; a new statement sees the new row.
+    ASSERT_TRUE(cursor->next());
+    EXPECT_FALSE(cursor->next());
+    EXPECT_EQ(rows(*reader, QStringLiteral("select count(*) from norva_mat.familia")), QStringLiteral("3"));
+    EXPECT_EQ(rows(*writer, QStringLiteral("delete norva_mat.familia where codigo_familia = 3")),
+              QStringLiteral("(no rows)"));
 }
 
 TEST_F(SessionTest, DeclaredTypesFollowTheColumns)
