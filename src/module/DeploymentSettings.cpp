@@ -1,0 +1,50 @@
+// Finding and reading the deployment settings file of the module's own connection.
+#include "module/DeploymentSettings.h"
+
+// The reader of the owner-only settings files; it moves to the access layer as
+// platform/db/SettingsFile.h.
+#include "erpdb/demo/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace norva::module {
+
+QString deploymentSettingsPath()
+{
+    const QString explicitPath = qEnvironmentVariable("NORVA_SETTINGS");
+    if (!explicitPath.isEmpty())
+        return explicitPath;
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::home().filePath(QStringLiteral(".config"));
+    return QDir(configHome).filePath(QStringLiteral("norva/norva.conf"));
+}
+
+DeploymentSettings readDeploymentSettings(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    const QStringList lines = norva::erpdb::readSettings(path);
+    DeploymentSettings settings;
+    settings.serverName = norva::erpdb::settingValue(lines, QStringLiteral("SERVER NAME"));
+    settings.userName = norva::erpdb::settingValue(lines, QStringLiteral("USER NAME"));
+    settings.password = norva::erpdb::settingValue(lines, QStringLiteral("PASSWORD"));
+    settings.rolePassword = norva::erpdb::settingValue(lines, QStringLiteral("RolePassword"));
+    return settings;
+}
+
+bool isWellFormedRolePassword(const QString &password)
+{
+    if (password.size() != 29)
+        return false;
+    for (const QChar c : password)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+              || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return false;
+    return true;
+}
+
+} // namespace norva::module

@@ -1,0 +1,69 @@
+// The exported entry points of libRelOrdensCompraPrevisaoEntrega.so and its load and unload
+// steps. Everything here delegates to the one ModuleLibrary (ModuleLibrary.h).
+//
+// The load runs from the library's initialisers when the host loads it. Initialisers of
+// different units run in no fixed order, so no unit of the module may keep a global that needs
+// initialising at run time (a QString, a container); constants and function-local statics are
+// fine.
+#include "module/ModuleError.h"
+#include "module/ModuleExport.h"
+#include "module/ModuleExports.h"
+#include "module/ModuleLibrary.h"
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace {
+
+// Plain pointers, initialised as constants, so that no initialiser of this unit can run after
+// the load below has set them.
+norva::module::ModuleLibrary *s_library = nullptr;
+std::exception_ptr *s_loadFailure = nullptr;
+
+__attribute__((constructor)) void loadModule()
+{
+    try {
+        s_library = new norva::module::ModuleLibrary();
+    } catch (...) {
+        // No exception may leave the loader; the host gets the failure from its first call.
+        s_loadFailure = new std::exception_ptr(std::current_exception());
+    }
+}
+
+__attribute__((destructor)) void unloadModule()
+{
+    delete std::exchange(s_library, nullptr);
+    delete std::exchange(s_loadFailure, nullptr);
+}
+
+norva::module::ModuleLibrary &library()
+{
+    if (!s_library) {
+        if (s_loadFailure)
+            std::rethrow_exception(*s_loadFailure);
+        throw norva::module::ModuleError(QStringLiteral("O módulo não foi carregado."));
+    }
+    return *s_library;
+}
+
+} // namespace
+
+extern "C" {
+
+NORVA_MODULE_EXPORT void DBSync(void * /*unused*/, std::uint32_t handle, void * /*unused*/)
+{
+    library().DBSync(handle);
+}
+
+// Ex_F_RelOrdensCompraPrevisaoEntrega(void *, std::uint8_t modal) joins here with the report
+// parameter form: it creates the form, reads the server clock and shows the form.
+
+NORVA_MODULE_EXPORT void LibExit()
+{
+    // After a failed load there is nothing to free.
+    if (s_library)
+        s_library->LibExit();
+}
+
+} // extern "C"

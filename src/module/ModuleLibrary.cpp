@@ -1,0 +1,78 @@
+// Load, DBSync, LibExit and unload of the module library.
+#include "module/ModuleLibrary.h"
+
+#include "module/ModuleError.h"
+#include "module/ModuleFormat.h"
+#include "module/U_Datamodule_Library.h"
+
+#include <utility>
+
+namespace norva::module {
+
+TDataModule_Library *DataModule_Library = nullptr;
+
+namespace {
+
+// Clears the reference before the object goes, so that a reference is never left naming a
+// freed object and a cleared one is never freed twice.
+template<class T>
+void freeReference(T *&reference)
+{
+    delete std::exchange(reference, nullptr);
+}
+
+void clearReferences()
+{
+    DataModule_Library = nullptr;
+}
+
+} // namespace
+
+ModuleLibrary::ModuleLibrary()
+{
+    // Qt's own units need no initialisation beyond the QApplication, and the toolkit defers
+    // none, so the unit initialisations and the deferred initialisation of the component pack
+    // have nothing to do here.
+    m_application = std::make_unique<norva::ui::Application>();
+    try {
+        QObject *owner = m_application->owner();
+        // The module-wide objects, in this order, each owned by the application object:
+        //   F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report
+        //     (the lookup dialogs, with their subsystem),
+        //   F_Erro (the error dialog, with its subsystem),
+        //   DataModule_Library.
+        DataModule_Library = new TDataModule_Library(owner);
+    } catch (...) {
+        clearReferences();
+        m_application.reset();
+        throw;
+    }
+    setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+}
+
+ModuleLibrary::~ModuleLibrary()
+{
+    clearReferences();
+    m_application.reset();
+}
+
+void ModuleLibrary::DBSync(norva::db::ConnectionHandle handle)
+{
+    if (!DataModule_Library)
+        throw ModuleError(QStringLiteral("DBSync chamado depois de LibExit."));
+    m_application->ensureMainWindow();
+    // The application-wide exception handler becomes Translate of F_Erro here, when the error
+    // dialog joins; until then failures in handlers get the platform's default message.
+    DataModule_Library->RecebeConexao(handle);
+}
+
+void ModuleLibrary::LibExit()
+{
+    // In this order: F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_Erro (with their
+    // subsystems), DataModule_Library. F_PesquisaGlobal5Report is left to the application
+    // object. Freeing the data module closes Database1; a handed-over handle is only released.
+    freeReference(DataModule_Library);
+    // The counterpart of the deferred initialisation: the toolkit has nothing to finalise.
+}
+
+} // namespace norva::module
