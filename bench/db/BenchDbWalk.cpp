@@ -54,14 +54,16 @@ void fill(const QString &path, long long rows)
     norva::erpdb::RawDatabase raw = norva::erpdb::RawDatabase::create(path);
     norva::erpdb::installSchema(raw.handle());
     norva::erpdb::setUserPassword(raw.handle(), QStringLiteral("BENCH"), QStringLiteral("bench#1"));
-    exec(raw.handle(), "CREATE TABLE \"NORVA_MAT.BENCH_WALK\" (N NUMBER PRIMARY KEY, "
-                       "NOME VARCHAR2(60), VALOR NUMBER, DATA DATE)");
-    const QByteArray insert =
-        "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < "
-        + QByteArray::number(rows)
-        + ") INSERT INTO \"NORVA_MAT.BENCH_WALK\" SELECT n, 'Fornecedor de peças número ' || n, "
-          "n * 1.25, strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (n % 366) || ' days') "
-          "FROM seq";
+    exec(raw.handle(),
+         "CREATE TABLE \"NORVA_MAT.BENCH_WALK\" (N NUMBER PRIMARY KEY, "
+         "NOME VARCHAR2(60), VALOR NUMBER, DATA DATE)");
+    const QByteArray insert
+            = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < "
+            + QByteArray::number(rows)
+            + ") INSERT INTO \"NORVA_MAT.BENCH_WALK\" SELECT n, 'Fornecedor de peças número ' || "
+              "n, "
+              "n * 1.25, strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (n % 366) || ' days') "
+              "FROM seq";
     exec(raw.handle(), insert.constData());
 }
 
@@ -89,9 +91,9 @@ int main(int argc, char *argv[])
         const double fillSeconds = timer.elapsed() / 1000.0;
 
         norva::db::Database database(QStringLiteral("Data_Base"), QStringLiteral("EMBEDDED"));
-        database.setParams(QStringList{QStringLiteral("SERVER NAME=") + path,
-                                       QStringLiteral("USER NAME=BENCH"),
-                                       QStringLiteral("PASSWORD=bench#1")});
+        database.setParams(QStringList {QStringLiteral("SERVER NAME=") + path,
+                                        QStringLiteral("USER NAME=BENCH"),
+                                        QStringLiteral("PASSWORD=bench#1")});
         database.open();
         const long long hwmBefore = statusKb("VmHWM");
         const long long anonBefore = statusKb("RssAnon");

@@ -14,13 +14,14 @@ namespace {
 DatabaseError openDatabaseError(const QString &name)
 {
     return DatabaseError(
-        QStringLiteral("Cannot perform this operation on an open database: '%1'").arg(name));
+            QStringLiteral("Cannot perform this operation on an open database: '%1'").arg(name));
 }
 
 } // namespace
 
 Database::Database(const QString &name, const QString &driverName)
-    : m_name(name), m_driverName(driverName)
+    : m_name(name)
+    , m_driverName(driverName)
 {
     if (name.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("A database needs a name"));

@@ -19,7 +19,10 @@ class Query;
 class Field
 {
 public:
-    Field(Query *query, int index) : m_query(query), m_index(index) { }
+    Field(Query *query, int index)
+        : m_query(query)
+        , m_index(index)
+    { }
 
     int index() const { return m_index; }
     QString name() const;

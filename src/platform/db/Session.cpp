@@ -41,7 +41,8 @@ Session &Session::instance()
     return session;
 }
 
-Session::Session() : d(std::make_unique<Private>())
+Session::Session()
+    : d(std::make_unique<Private>())
 {
 #ifdef NORVA_DB_EMBEDDED_DRIVER
     const std::shared_ptr<Driver> embedded = norva::erpdb::makeEmbeddedDriver();

@@ -9,7 +9,7 @@ namespace {
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
-        || c == QLatin1Char('#');
+            || c == QLatin1Char('#');
 }
 
 // Index just past the region that starts at i and ends with the first occurrence of close at or

@@ -3,7 +3,6 @@
 
 #include "DatabaseError.h"
 
-
 #include <cmath>
 #include <limits>
 
@@ -38,8 +37,11 @@ QDateTime parseDateTimeText(const QString &t)
         return {};
     int fields[6] = {0, 0, 0, 0, 0, 0};
     // Position, length and the separator that follows, for each field.
-    static constexpr struct { int at, len; char sep; } layout[6] = {
-        {0, 4, '-'}, {5, 2, '-'}, {8, 2, ' '}, {11, 2, ':'}, {14, 2, ':'}, {17, 2, 0}};
+    static constexpr struct
+    {
+        int at, len;
+        char sep;
+    } layout[6] = {{0, 4, '-'}, {5, 2, '-'}, {8, 2, ' '}, {11, 2, ':'}, {14, 2, ':'}, {17, 2, 0}};
     const int count = t.size() == 10 ? 3 : 6;
     for (int f = 0; f < count; ++f) {
         int v = 0;
@@ -157,7 +159,8 @@ QDateTime Value::asDateTime() const
     case ValueType::Blob:
         break;
     }
-    throw DatabaseError(QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected"));
+    throw DatabaseError(QStringLiteral(
+            "ORA-01858: a non-numeric character was found where a numeric was expected"));
 }
 
 QByteArray Value::asBlob() const

@@ -57,15 +57,16 @@ TEST_F(EmbeddedTest, TypedValuesRoundTripThroughBindAndSelect)
     const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
     // Oracle's NUMBER does not tell whole floats from integers: 7.0 comes back as 7.
     const RoundTrip cases[] = {
-        {"null", Value(), Value()},
-        {"integer", Value::integer(-1234567890123LL), Value::integer(-1234567890123LL)},
-        {"whole_float", Value::real(7.0), Value::integer(7)},
-        {"float", Value::real(0.125), Value::real(0.125)},
-        {"text_accented", Value::text("Ação Ñandú ç"), Value::text("Ação Ñandú ç")},
-        {"empty_text_is_null", Value::text(""), Value()},
-        {"date_time", Value::dateTime(when), Value::dateTime(when)},
-        {"date", Value::date(QDate(2024, 1, 1)), Value::date(QDate(2024, 1, 1))},
-        {"blob", Value::blob(QByteArray("BM\x00\xff", 4)), Value::blob(QByteArray("BM\x00\xff", 4))},
+            {"null", Value(), Value()},
+            {"integer", Value::integer(-1234567890123LL), Value::integer(-1234567890123LL)},
+            {"whole_float", Value::real(7.0), Value::integer(7)},
+            {"float", Value::real(0.125), Value::real(0.125)},
+            {"text_accented", Value::text("Ação Ñandú ç"), Value::text("Ação Ñandú ç")},
+            {"empty_text_is_null", Value::text(""), Value()},
+            {"date_time", Value::dateTime(when), Value::dateTime(when)},
+            {"date", Value::date(QDate(2024, 1, 1)), Value::date(QDate(2024, 1, 1))},
+            {"blob", Value::blob(QByteArray("BM\x00\xff", 4)),
+             Value::blob(QByteArray("BM\x00\xff", 4))},
     };
     Query q("DATA_BASE");
     q.setText("select :v \"V\", nvl(:V, 'nulo') \"N\" from dual");
@@ -100,7 +101,7 @@ TEST_F(EmbeddedTest, RowsWrittenAndWalkedWithLookAheadAndGridRows)
     q.addLine("select CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA");
     q.addLine("from NORVA_FIS.EMPRESA order by CODIGO_EMPRESA");
     q.open();
-    EXPECT_EQ(q.fieldNames(), (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL", "NOME_FANTASIA"}));
+    EXPECT_EQ(q.fieldNames(), (QStringList {"CODIGO_EMPRESA", "RAZAO_SOCIAL", "NOME_FANTASIA"}));
     EXPECT_EQ(q.fieldByName("razao_social").type(), ValueType::Text);
     QStringList seen;
     while (!q.eof()) {
@@ -111,7 +112,7 @@ TEST_F(EmbeddedTest, RowsWrittenAndWalkedWithLookAheadAndGridRows)
         }
         q.next();
     }
-    EXPECT_EQ(seen, (QStringList{"Um S.A.", "Dois ME", "Três Ltda"}));
+    EXPECT_EQ(seen, (QStringList {"Um S.A.", "Dois ME", "Três Ltda"}));
     EXPECT_EQ(q.value(0).asInteger(), 3);
 
     q.open();
@@ -139,7 +140,7 @@ TEST_F(EmbeddedTest, AdopterSharesOwnersSessionAndReleaseKeepsItOpen)
     handOver.execSQL();
 
     Database module("Data_Base", "ORACLE");
-    module.setParams(QStringList{"SERVER NAME=nowhere"}); // never used: adopting does not log on
+    module.setParams(QStringList {"SERVER NAME=nowhere"}); // never used: adopting does not log on
     module.adopt(host.handle());
     Query company("data_base");
     company.setText("select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual");

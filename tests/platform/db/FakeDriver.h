@@ -50,7 +50,8 @@ class FakeCursor : public DriverCursor
 {
 public:
     FakeCursor(std::shared_ptr<FakeState> state, FakeResult result)
-        : m_state(std::move(state)), m_result(std::move(result))
+        : m_state(std::move(state))
+        , m_result(std::move(result))
     {
         ++m_state->liveCursors;
     }
@@ -67,8 +68,8 @@ public:
         ++m_row;
         if (m_row == m_result.failAtRow)
             throw DatabaseError(m_result.failMessage);
-        const long long count = m_result.generate ? m_result.rowCount
-                                                  : (long long)m_result.rows.size();
+        const long long count
+                = m_result.generate ? m_result.rowCount : (long long)m_result.rows.size();
         return m_row < count;
     }
     Value value(int column) const override
@@ -87,7 +88,8 @@ private:
 class FakeConnection : public DriverConnection
 {
 public:
-    explicit FakeConnection(std::shared_ptr<FakeState> state) : m_state(std::move(state))
+    explicit FakeConnection(std::shared_ptr<FakeState> state)
+        : m_state(std::move(state))
     {
         ++m_state->liveConnections;
     }
@@ -111,14 +113,17 @@ private:
 class FakeDriver : public Driver
 {
 public:
-    FakeDriver() : m_state(std::make_shared<FakeState>()) { }
+    FakeDriver()
+        : m_state(std::make_shared<FakeState>())
+    { }
 
     std::shared_ptr<DriverConnection> connect(const QStringList &lines) override
     {
         m_state->lastLogonLines = lines;
         if (!m_state->requiredPassword.isEmpty()
             && !lines.contains(QStringLiteral("PASSWORD=") + m_state->requiredPassword))
-            throw DatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+            throw DatabaseError(
+                    QStringLiteral("ORA-01017: invalid username/password; logon denied"));
         ++m_state->connects;
         return std::make_shared<FakeConnection>(m_state);
     }

@@ -64,9 +64,10 @@ TEST_F(QueryTest, OneValueBindsEveryOccurrenceOfANameWhateverItsCase)
     q.execSQL();
 
     const auto &[sql, values] = lastExecuted();
-    EXPECT_EQ(sql, "select 1 from t\n"
-                   "where upper(nvl(c, ?1)) = upper(decode(?1, 'Todos', c, ?1))\n"
-                   "and d between ?2 and ?3 and k = ?4");
+    EXPECT_EQ(sql,
+              "select 1 from t\n"
+              "where upper(nvl(c, ?1)) = upper(decode(?1, 'Todos', c, ?1))\n"
+              "and d between ?2 and ?3 and k = ?4");
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0], Value::text("Todos"));
     EXPECT_EQ(values[1], Value::date(QDate(2024, 1, 1)));
@@ -88,9 +89,14 @@ TEST_F(QueryTest, ParameterValuesAreTypedAndEmptyTextIsBoundAsNull)
     q.param("x").clear();
     EXPECT_EQ(q.param("e").type(), ValueType::Text) << "the Param keeps what it was given";
     q.execSQL();
-    const std::vector<Value> expected = {Value(), Value::integer(42), Value::real(1.5),
-                                         Value::text("Açúcar"), Value(), Value(),
-                                         Value::blob(QByteArray("\x00\x01", 2)), Value()};
+    const std::vector<Value> expected = {Value(),
+                                         Value::integer(42),
+                                         Value::real(1.5),
+                                         Value::text("Açúcar"),
+                                         Value(),
+                                         Value(),
+                                         Value::blob(QByteArray("\x00\x01", 2)),
+                                         Value()};
     EXPECT_EQ(lastExecuted().second, expected);
 }
 
@@ -179,7 +185,7 @@ TEST_F(QueryTest, EmptyResultIsAtEndAndReadsNull)
     EXPECT_TRUE(q.eof());
     EXPECT_FALSE(q.hasNext());
     EXPECT_EQ(q.rowNumber(), 0);
-    EXPECT_EQ(q.fieldNames(), (QStringList{"GRUPO", "Item"}));
+    EXPECT_EQ(q.fieldNames(), (QStringList {"GRUPO", "Item"}));
     EXPECT_TRUE(q.fieldByName("grupo").isNull());
     EXPECT_EQ(q.fieldByName("grupo").type(), ValueType::Integer);
     EXPECT_TRUE(q.fetchAll().isEmpty());
@@ -435,7 +441,7 @@ TEST_F(QueryTest, FetchAllMaterialisesRemainingRowsWithColumnTypes)
     EXPECT_TRUE(q.isOpen());
     ASSERT_EQ(all.rowCount(), 3);
     ASSERT_EQ(all.columnCount(), 3);
-    EXPECT_EQ(all.columnNames(), (QStringList{"Código", "Nome", "Obs"}));
+    EXPECT_EQ(all.columnNames(), (QStringList {"Código", "Nome", "Obs"}));
     EXPECT_EQ(all.column(0).type, ValueType::Float) << "first non-null value decides";
     EXPECT_EQ(all.column(1).type, ValueType::Text);
     EXPECT_EQ(all.column(2).type, ValueType::Null);
@@ -490,7 +496,9 @@ TEST_F(QueryTest, WalkingManyRowsHoldsOnlyTwoRows)
     FakeResult r;
     r.columns = {"N"};
     r.rowCount = 100000;
-    r.generate = [](long long i) { return std::vector<Value>{Value::integer(i)}; };
+    r.generate = [](long long i) {
+        return std::vector<Value> {Value::integer(i)};
+    };
     driver->state().results.insert("select n from big", r);
     Query q("Data_Base");
     q.setText("select n from big");

@@ -39,7 +39,7 @@ protected:
     {
         QProcess p;
         p.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-erpdb"));
-        p.setArguments(QStringList{"sql"} + args);
+        p.setArguments(QStringList {"sql"} + args);
         p.start();
         EXPECT_TRUE(p.waitForStarted());
         p.write(input);
@@ -60,15 +60,20 @@ protected:
 
 TEST_F(SqlShellTest, TypedBindingsAndAlignedTable)
 {
-    const ShellRun r = run(account()
-                      << ":i=5" << ":f=2.5" << ":d=2024-01-31 10:00:00" << ":t='007'" << ":e="
+    const ShellRun r = run(
+            account() << ":i=5"
+                      << ":f=2.5"
+                      << ":d=2024-01-31 10:00:00"
+                      << ":t='007'"
+                      << ":e="
                       << "select :i \"I\", :f \"F\", :d \"D\", :t \"Texto\", :e \"E\" from dual");
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "I       | F     | D                   | Texto | E\n"
-                     "INTEGER | FLOAT | DATETIME            | TEXT  | ?\n"
-                     "--------+-------+---------------------+-------+-------\n"
-                     "      5 |   2.5 | 2024-01-31 10:00:00 | 007   | (null)\n"
-                     "(1 row)\n");
+    EXPECT_EQ(r.out,
+              "I       | F     | D                   | Texto | E\n"
+              "INTEGER | FLOAT | DATETIME            | TEXT  | ?\n"
+              "--------+-------+---------------------+-------+-------\n"
+              "      5 |   2.5 | 2024-01-31 10:00:00 | 007   | (null)\n"
+              "(1 row)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -82,18 +87,19 @@ TEST_F(SqlShellTest, StatementsFromStandardInputIncludingABlock)
                              "select 'a' \"X\" from dual union all select 'b' from dual\n";
     const ShellRun r = run(account() << ":e=4", input);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "OK\n"
-                     "EMPRESA\n"
-                     "INTEGER\n"
-                     "-------\n"
-                     "      4\n"
-                     "(1 row)\n"
-                     "X\n"
-                     "TEXT\n"
-                     "----\n"
-                     "a\n"
-                     "b\n"
-                     "(2 rows)\n");
+    EXPECT_EQ(r.out,
+              "OK\n"
+              "EMPRESA\n"
+              "INTEGER\n"
+              "-------\n"
+              "      4\n"
+              "(1 row)\n"
+              "X\n"
+              "TEXT\n"
+              "----\n"
+              "a\n"
+              "b\n"
+              "(2 rows)\n");
 }
 
 TEST_F(SqlShellTest, CredentialsAndCompanyFromSettingsFile)
@@ -103,10 +109,11 @@ TEST_F(SqlShellTest, CredentialsAndCompanyFromSettingsFile)
     ASSERT_TRUE(settings.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     settings.write(("SERVER NAME=" + path + "\nUSER NAME=" + kUser + "\nPASSWORD=" + kPassword
                     + "\nRolePassword=" + kRolePassword + "\nDEFAULT COMPANY=3\n")
-                       .toUtf8());
+                           .toUtf8());
     settings.close();
 
-    const ShellRun r = run({path, "select NORVA.PKG_NORVA.Get_Empresa \"E\", user \"U\" from dual"});
+    const ShellRun r
+            = run({path, "select NORVA.PKG_NORVA.Get_Empresa \"E\", user \"U\" from dual"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("      3 | NORVA\n")) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(kPassword));
@@ -124,16 +131,22 @@ TEST_F(SqlShellTest, FailuresGoToStandardErrorWithoutPasswords)
     };
     const QString wrong = QStringLiteral("Errada#Senha9");
     const Case cases[] = {
-        {"missing_table", QStringList(account()) << "select x from NORVA.NADA", 1,
-         "norva-erpdb sql: ORA-00942"},
-        {"wrong_password", {path, "--user", kUser, "--password", wrong, "select 1 from dual"}, 1,
-         "norva-erpdb sql: ORA-01017"},
-        {"unknown_binding", QStringList(account()) << ":nada=1" << "select 1 from dual", 1,
-         "norva-erpdb sql: Parameter 'nada' not found"},
-        {"no_settings_file", {path, "select 1 from dual"}, 1, "norva-erpdb sql: "},
-        {"user_without_password", {path, "--user", kUser, "select 1 from dual"}, 2,
-         "norva-erpdb sql: give --user and --password together"},
-        {"no_path", {}, 2, "norva-erpdb sql: PATH is missing"},
+            {"missing_table", QStringList(account()) << "select x from NORVA.NADA", 1,
+             "norva-erpdb sql: ORA-00942"},
+            {"wrong_password",
+             {path, "--user", kUser, "--password", wrong, "select 1 from dual"},
+             1,
+             "norva-erpdb sql: ORA-01017"},
+            {"unknown_binding",
+             QStringList(account()) << ":nada=1"
+                                    << "select 1 from dual",
+             1, "norva-erpdb sql: Parameter 'nada' not found"},
+            {"no_settings_file", {path, "select 1 from dual"}, 1, "norva-erpdb sql: "},
+            {"user_without_password",
+             {path, "--user", kUser, "select 1 from dual"},
+             2,
+             "norva-erpdb sql: give --user and --password together"},
+            {"no_path", {}, 2, "norva-erpdb sql: PATH is missing"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -150,8 +163,9 @@ TEST_F(SqlShellTest, FailuresGoToStandardErrorWithoutPasswords)
 
 TEST_F(SqlShellTest, StopsAtTheFirstFailingStatement)
 {
-    const ShellRun r = run(account(), "select 1 \"A\" from dual;\nselect x from NORVA.NADA;\n"
-                                 "select 2 \"B\" from dual;\n");
+    const ShellRun r = run(account(),
+                           "select 1 \"A\" from dual;\nselect x from NORVA.NADA;\n"
+                           "select 2 \"B\" from dual;\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.startsWith("A\n"));
     EXPECT_FALSE(r.out.contains("B\n"));

@@ -1,6 +1,6 @@
 // Conversions of a database value between its types, as the query component did them.
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Value.h"
+#include "platform/db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +22,20 @@ struct TextDateCase
 TEST(ValueTest, TextToDateTimeAcceptsOnlyTheTwoForms)
 {
     const TextDateCase cases[] = {
-        {"2024-02-29", QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC)},
-        {"2024-01-31 23:59:58", QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58), Qt::UTC)},
-        // Midnight of a daylight-saving change in Brazil exists: no time zone is applied.
-        {"2018-11-04 00:00:00", QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC)},
-        {"2023-02-29", {}},
-        {"2024-13-01", {}},
-        {"2024-01-31 24:00:00", {}},
-        {"2024-01-31 10:60:00", {}},
-        {"2024/01/31", {}},
-        {"2024-01-31T10:00:00", {}},
-        {"31/01/2024", {}},
-        {"2024-1-31", {}},
-        {"abcd-ef-gh", {}},
-        {"", {}},
+            {"2024-02-29", QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC)},
+            {"2024-01-31 23:59:58", QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58), Qt::UTC)},
+            // Midnight of a daylight-saving change in Brazil exists: no time zone is applied.
+            {"2018-11-04 00:00:00", QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC)},
+            {"2023-02-29", {}},
+            {"2024-13-01", {}},
+            {"2024-01-31 24:00:00", {}},
+            {"2024-01-31 10:60:00", {}},
+            {"2024/01/31", {}},
+            {"2024-01-31T10:00:00", {}},
+            {"31/01/2024", {}},
+            {"2024-1-31", {}},
+            {"abcd-ef-gh", {}},
+            {"", {}},
     };
     for (const TextDateCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -89,7 +89,8 @@ TEST(ValueTest, DateTimesAreNaiveWallClockValues)
     const Value v = Value::dateTime(local);
     EXPECT_EQ(v.asDateTime(), QDateTime(QDate(2024, 3, 10), QTime(8, 30), Qt::UTC));
     EXPECT_EQ(v.asText(), "2024-03-10 08:30:00");
-    EXPECT_EQ(Value::date(QDate(2024, 3, 10)), Value::dateTime(QDateTime(QDate(2024, 3, 10), QTime(0, 0))));
+    EXPECT_EQ(Value::date(QDate(2024, 3, 10)),
+              Value::dateTime(QDateTime(QDate(2024, 3, 10), QTime(0, 0))));
     EXPECT_EQ(Value::blob("abc").asText(), "abc");
     EXPECT_EQ(Value::text("Ação").asBlob(), QString("Ação").toUtf8());
 }
