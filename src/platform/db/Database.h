@@ -9,8 +9,9 @@
 //                  connection, which it registers in the Session under a new handle.
 // It never asks the user for credentials (the login prompt is always off).
 //
-// A Database must outlive nothing in particular: queries find it by name when they run, and it
-// closes the queries attached to it before it closes or is destroyed.
+// Queries hold no pointer to a Database between runs: they find it by name each time, and a
+// Database closes the queries attached to it before it closes or is destroyed, so either may
+// go first.
 #pragma once
 
 #include "DatabaseError.h"

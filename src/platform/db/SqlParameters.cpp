@@ -12,8 +12,8 @@ bool isNameChar(QChar c)
             || c == QLatin1Char('#');
 }
 
-// Index just past the region that starts at i and ends with the first occurrence of close at or
-// after from; the end of the text when close never occurs.
+// Index just past the first occurrence of close at or after from (the end of a literal, quoted
+// identifier or comment); the end of the text when close never occurs.
 qsizetype skipTo(const QString &text, qsizetype from, QStringView close)
 {
     const qsizetype end = text.indexOf(close, from);
