@@ -662,4 +662,29 @@ TEST(ReportEngine, HandlersChangeTextsAndBandVisibility)
     EXPECT_NEAR(findText(document.page(0), QStringLiteral("3")).top, Margin + 30, Tolerance);
 }
 
+TEST(ReportEngine, PaperAndMarginsComeFromThePageSetup)
+{
+    // The inconsistency list's paper: a little off A4, with a deeper bottom margin.
+    Report report;
+    pinReport(report);
+    report.setPageSetup(PageSetup{210.079, 296.863, 6.35, 6.35, 6.35, 19.05});
+    MemoryDataSource data({"G", "V"}, numbered(200));
+    report.setDataSource(&data);
+    report.pageHeader().setHeight(38.1);
+    report.detail().setHeight(3.704);
+    report.detail().add<FieldElement>(Box{0.529, 0, 11.113, 3.704}, QStringLiteral("V"), QString(), f8, Align::Right);
+    report.pageFooter().setHeight(5.027);
+    report.pageFooter().add<TextElement>(Box{0, 1, 50, 4}, QStringLiteral("rodapé"), f8);
+
+    Document document(report);
+    const Page &page = document.page(0);
+    EXPECT_DOUBLE_EQ(page.width(), 210.079);
+    EXPECT_DOUBLE_EQ(page.height(), 296.863);
+    EXPECT_NEAR(findText(page, QStringLiteral("rodapé")).top, 296.863 - 19.05 - 5.027 + 1, Tolerance);
+    // Body: 296.863 - 6.35 - 19.05 - 38.1 - 5.027 = 228.336 mm, 61 rows of 3.704 mm.
+    EXPECT_EQ(stringsOf(page).count(), 61 + 1);
+    EXPECT_EQ(stringsOf(document.page(1))[0], QStringLiteral("62"));
+    EXPECT_NEAR(findText(page, QStringLiteral("1")).right, 6.35 + 0.529 + 11.113, Tolerance);
+}
+
 } // namespace
