@@ -1,0 +1,44 @@
+// The deployment settings file through which hosts and the module reach a database
+// ("norva.conf"; for an embedded ERP database it lies beside the database file).
+//
+// One "NAME=value" line per setting, for example "SERVER NAME=/abs/path/erp.db", "USER NAME=",
+// "PASSWORD=" and "RolePassword=". The file holds passwords, so it is created readable and
+// writable by its owner only (mode 0600 from the moment it exists) and is refused when anybody
+// else may read it. Errors name the file but never quote its content.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace norva::db {
+
+class SettingsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Name of the settings file in the folder of a database.
+inline constexpr char kSettingsFileName[] = "norva.conf";
+
+// The settings file that belongs to the database file `databasePath`: norva.conf in its folder.
+QString settingsPathFor(const QString &databasePath);
+
+// Writes `lines` ("NAME=value" each) to a new file at `path`, created with mode 0600. Fails with
+// SettingsError when the file exists already or cannot be written; a partly written file is
+// removed.
+void writeSettings(const QString &path, const QStringList &lines);
+
+// The "NAME=value" lines of the file at `path`, in file order, blank lines left out. Fails with
+// SettingsError when the file is missing, unreadable, readable by its group or by others, or
+// holds a line without "=".
+QStringList readSettings(const QString &path);
+
+// The value of the first line whose name equals `name` without regard to case; `fallback` when
+// no line has that name.
+QString settingValue(const QStringList &lines, const QString &name,
+                     const QString &fallback = QString());
+
+} // namespace norva::db
