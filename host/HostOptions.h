@@ -1,0 +1,63 @@
+// The command line of norva-host, the reference host program:
+//
+//   norva-host [--database PATH] [--user U --password P] [--company N] [--module LIB]
+//              [--screenshot FILE]
+//
+//   --database PATH   the embedded ERP database file; without it, the database named by the
+//                     settings file of NORVA_SETTINGS
+//   --user, --password  the logon account; without them, the settings file's "USER NAME" and
+//                     "PASSWORD" (the settings file beside PATH, norva.conf, or NORVA_SETTINGS
+//                     when no PATH is given)
+//   --company N       the company context of the host's session; without it, the first
+//                     company the user may see
+//   --module LIB      the module library; by default libRelOrdensCompraPrevisaoEntrega.so in
+//                     the lib folder beside the program's bin folder
+//   --screenshot FILE saves a picture of the main window once it is shown, then quits
+//
+// A batch option "--pdf FILE" (the report written to a PDF file without showing a window)
+// joins here with the report window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace norva::host {
+
+class OptionsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct HostOptions
+{
+    QString databasePath;
+    QString user;
+    QString password;
+    std::optional<double> company;
+    QString modulePath;
+    QString screenshotPath;
+};
+
+// Parses arguments (arguments[0] is the program). Throws OptionsError with a message for the
+// user; the message never holds the password.
+HostOptions parseHostOptions(const QStringList &arguments);
+
+// The default module path for a program in binFolder: ../lib/libRelOrdensCompraPrevisaoEntrega.so.
+QString defaultModulePath(const QString &binFolder);
+
+// The logon of the host's connection: database path, user and password, completed from the
+// settings file where the command line leaves them out (see above). Throws OptionsError when
+// the database is not known, and the settings reader's failure when its file is refused.
+struct HostLogon
+{
+    QString databasePath;
+    QString user;
+    QString password;
+};
+HostLogon resolveLogon(const HostOptions &options);
+
+} // namespace norva::host

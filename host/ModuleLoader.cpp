@@ -1,0 +1,73 @@
+// Loading the module library and calling its entry points.
+#include "ModuleLoader.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace norva::host {
+
+using namespace norva::module;
+
+namespace {
+
+template<class Function>
+Function entryPoint(void *library, const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+} // namespace
+
+ModuleLoader::ModuleLoader(const QString &path) : m_path(path)
+{
+    m_library = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_library) {
+        const char *reason = dlerror();
+        throw ModuleLoadError(QStringLiteral("Não foi possível carregar o módulo %1: %2")
+                                      .arg(path, QString::fromLocal8Bit(reason ? reason : "?"))
+                                      .toStdString());
+    }
+    m_dbSync = entryPoint<DBSyncFunction>(m_library, kDBSyncName);
+    m_report = entryPoint<ReportEntryFunction>(m_library, kReportEntryName);
+    m_libExit = entryPoint<LibExitFunction>(m_library, kLibExitName);
+    if (!m_dbSync || !m_libExit) {
+        dlclose(std::exchange(m_library, nullptr));
+        throw ModuleLoadError(QStringLiteral("O módulo %1 não exporta DBSync e LibExit.")
+                                      .arg(path)
+                                      .toStdString());
+    }
+}
+
+ModuleLoader::~ModuleLoader()
+{
+    try {
+        libExit();
+    } catch (...) {
+        // The library is unloaded all the same; there is nobody left to tell.
+    }
+    dlclose(m_library);
+}
+
+void ModuleLoader::dbSync(norva::db::ConnectionHandle handle)
+{
+    m_dbSync(nullptr, handle, nullptr);
+}
+
+void ModuleLoader::showReport(bool modal)
+{
+    if (!m_report)
+        throw ModuleLoadError(QStringLiteral("O módulo %1 não exporta %2.")
+                                      .arg(m_path, QString::fromLatin1(kReportEntryName))
+                                      .toStdString());
+    m_report(nullptr, modal ? 1 : 0);
+}
+
+void ModuleLoader::libExit()
+{
+    if (std::exchange(m_exited, true))
+        return;
+    m_libExit();
+}
+
+} // namespace norva::host

@@ -1,0 +1,24 @@
+// norva-host: the reference host program. It plays the ERP's main program for the report
+// module: see Host.h for what it does and HostOptions.h for its command line.
+#include "Host.h"
+#include "HostOptions.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("norva-host"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norva ERP"));
+
+    norva::host::HostOptions options;
+    try {
+        options = norva::host::parseHostOptions(QApplication::arguments());
+    } catch (const norva::host::OptionsError &e) {
+        std::fprintf(stderr, "norva-host: %s\n", e.what());
+        return 2;
+    }
+    return norva::host::runHost(options);
+}

@@ -1,0 +1,23 @@
+// The record of the fake module library (FakeModule.cpp) that the host's tests load instead of
+// the real module: what the host called, and which calls are to fail.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct FakeModuleRecord
+{
+    int dbSyncCalls = 0;
+    std::uint32_t lastHandle = 0;
+    bool unusedArgumentsWereNull = false;
+    int reportCalls = 0;
+    int lastModal = -1;
+    int libExitCalls = 0;
+    bool failDbSync = false;
+    bool failReport = false;
+};
+
+// Exported by the fake library; the record must outlive the library's use.
+using FakeModuleAttachFunction = void (*)(FakeModuleRecord *);
+}
