@@ -2,9 +2,9 @@
 // from the command line, rows printed as an aligned table with column names and types.
 #include "SqlShell.h"
 
-#include "erpdb/demo/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -319,21 +319,21 @@ private:
 db::ParamList connectionParams(const Options &o, QString *rolePassword)
 {
     QStringList settings;
-    const QString settingsPath = settingsPathFor(o.path);
+    const QString settingsPath = db::settingsPathFor(o.path);
     if (!o.hasUser || QFileInfo::exists(settingsPath))
-        settings = readSettings(settingsPath);
+        settings = db::readSettings(settingsPath);
     db::ParamList params;
     params.append(QStringLiteral("SERVER NAME=") + QFileInfo(o.path).absoluteFilePath());
     params.append(QStringLiteral("USER NAME=")
-                  + (o.hasUser ? o.user : settingValue(settings, QStringLiteral("USER NAME"))));
-    params.append(
-            QStringLiteral("PASSWORD=")
-            + (o.hasPassword ? o.password : settingValue(settings, QStringLiteral("PASSWORD"))));
+                  + (o.hasUser ? o.user : db::settingValue(settings, QStringLiteral("USER NAME"))));
+    params.append(QStringLiteral("PASSWORD=")
+                  + (o.hasPassword ? o.password
+                                   : db::settingValue(settings, QStringLiteral("PASSWORD"))));
     const QString company = o.company
             ? QString::number(*o.company)
-            : settingValue(settings, QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
+            : db::settingValue(settings, QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"));
     params.append(QStringLiteral("DEFAULT COMPANY=") + company);
-    *rolePassword = settingValue(settings, QStringLiteral("RolePassword"));
+    *rolePassword = db::settingValue(settings, QStringLiteral("RolePassword"));
     return params;
 }
 
