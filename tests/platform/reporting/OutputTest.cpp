@@ -119,6 +119,52 @@ TEST_F(OutputTest, PdfHoldsTheTextsWhereTheLayoutPutThem)
     EXPECT_NEAR(title->xMax, Margin + 68.5 + 128.5, 0.2); // right-aligned title
 }
 
+TEST(PdfOutput, CutTextsLoseTheirHiddenWordsAndWrappedTextsKeepAllOfThem)
+{
+    QTemporaryDir dir;
+    Report report;
+    pinReport(report);
+    const QString description = QStringLiteral(
+        "Lançamento sem conta contábil de contrapartida para a natureza de operação informada no documento fiscal");
+    MemoryDataSource data({"D"}, {{norva::db::Value::text(description)}});
+    report.setDataSource(&data);
+    auto &filter = report.pageHeader().add<TextElement>(Box{20.9, 0, 30, 3.3},
+                                                         QStringLiteral("123 - Fornecedor Cortado Adiante"),
+                                                         FontSpec::italicised(8));
+    filter.setAutoSize(false);
+    report.pageHeader().setHeight(10);
+    report.detail().setHeight(3.7);
+    report.detail().add<WrappedFieldElement>(Box{107.95, 0, 40, 3.7}, QStringLiteral("D"), FontSpec::regular(8));
+    Document document(report);
+    const QString pdf = dir.filePath(QStringLiteral("cut.pdf"));
+    writePdf(document, pdf);
+
+    QStringList header;
+    QStringList wrapped;
+    double lastTop = -1.0;
+    int lines = 0;
+    for (const PdfWord &w : pdfWords(pdf)) {
+        if (w.yMin < Margin + 5) {
+            header << w.text;
+            EXPECT_LT(w.xMin, Margin + 20.9 + 30) << w.text.toStdString();
+            continue;
+        }
+        wrapped << w.text;
+        EXPECT_GE(w.xMin, Margin + 107.95 - 0.2);
+        EXPECT_LE(w.xMax, Margin + 107.95 + 40 + 0.2) << w.text.toStdString();
+        if (w.yMin > lastTop + 1.0) {
+            ++lines;
+            lastTop = w.yMin;
+        }
+    }
+    // The words that start inside the 30 mm box are there, the one that starts beyond is not.
+    ASSERT_FALSE(header.isEmpty());
+    EXPECT_EQ(header.first(), QStringLiteral("123"));
+    EXPECT_FALSE(header.contains(QStringLiteral("Adiante")));
+    EXPECT_EQ(wrapped.join(QLatin1Char(' ')), description);
+    EXPECT_GT(lines, 2);
+}
+
 TEST_F(OutputTest, PdfCarriesMetadataA4PaperAndEmbeddedFonts)
 {
     Document document(report);
