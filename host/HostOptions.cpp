@@ -1,7 +1,7 @@
 // Parsing norva-host's command line and completing its logon from the settings file.
 #include "HostOptions.h"
 
-#include "erpdb/demo/Settings.h"
+#include "platform/db/SettingsFile.h"
 #include "module/ModuleExports.h"
 
 #include <QCommandLineParser>
@@ -71,19 +71,19 @@ HostLogon resolveLogon(const HostOptions &options)
 
     QString settingsPath;
     if (!options.databasePath.isEmpty())
-        settingsPath = norva::erpdb::settingsPathFor(options.databasePath);
+        settingsPath = norva::db::settingsPathFor(options.databasePath);
     else
         settingsPath = qEnvironmentVariable("NORVA_SETTINGS");
     if (settingsPath.isEmpty())
         throw OptionsError("Informe o banco de dados (--database) ou o arquivo de configuração "
                            "(NORVA_SETTINGS).");
 
-    const QStringList lines = norva::erpdb::readSettings(settingsPath);
+    const QStringList lines = norva::db::readSettings(settingsPath);
     if (logon.databasePath.isEmpty())
-        logon.databasePath = norva::erpdb::settingValue(lines, QStringLiteral("SERVER NAME"));
+        logon.databasePath = norva::db::settingValue(lines, QStringLiteral("SERVER NAME"));
     if (logon.user.isEmpty()) {
-        logon.user = norva::erpdb::settingValue(lines, QStringLiteral("USER NAME"));
-        logon.password = norva::erpdb::settingValue(lines, QStringLiteral("PASSWORD"));
+        logon.user = norva::db::settingValue(lines, QStringLiteral("USER NAME"));
+        logon.password = norva::db::settingValue(lines, QStringLiteral("PASSWORD"));
     }
     if (logon.databasePath.isEmpty())
         throw OptionsError(QStringLiteral("O arquivo %1 não informa o banco de dados (SERVER NAME).")

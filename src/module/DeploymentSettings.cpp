@@ -1,9 +1,7 @@
 // Finding and reading the deployment settings file of the module's own connection.
 #include "module/DeploymentSettings.h"
 
-// The reader of the owner-only settings files; it moves to the access layer as
-// platform/db/SettingsFile.h.
-#include "erpdb/demo/Settings.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,12 +25,12 @@ DeploymentSettings readDeploymentSettings(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return {};
-    const QStringList lines = norva::erpdb::readSettings(path);
+    const QStringList lines = norva::db::readSettings(path);
     DeploymentSettings settings;
-    settings.serverName = norva::erpdb::settingValue(lines, QStringLiteral("SERVER NAME"));
-    settings.userName = norva::erpdb::settingValue(lines, QStringLiteral("USER NAME"));
-    settings.password = norva::erpdb::settingValue(lines, QStringLiteral("PASSWORD"));
-    settings.rolePassword = norva::erpdb::settingValue(lines, QStringLiteral("RolePassword"));
+    settings.serverName = norva::db::settingValue(lines, QStringLiteral("SERVER NAME"));
+    settings.userName = norva::db::settingValue(lines, QStringLiteral("USER NAME"));
+    settings.password = norva::db::settingValue(lines, QStringLiteral("PASSWORD"));
+    settings.rolePassword = norva::db::settingValue(lines, QStringLiteral("RolePassword"));
     return settings;
 }
 
