@@ -19,6 +19,7 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -156,9 +157,23 @@ Decimal TNumEdit::decimalValue() const
 
 double TNumEdit::value() const
 {
-    const double v = decimalValue().toDouble();
-    if (std::isinf(v))
-        return std::copysign(std::numeric_limits<double>::max(), v);
+    // Converted from the plain text of the decimal, which never depends on the C locale (the
+    // application's locale may well use a decimal comma).
+    const Decimal d = decimalValue();
+    if (d.isZero())
+        return 0.0;
+    const std::string digits = d.toString();
+    double v = 0.0;
+    const std::from_chars_result read
+            = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Beyond a double's range: too large reads as the largest double of its sign, too
+        // small (a pasted run of zeros after the separator) as 0.
+        if (d.exponent() <= 0)
+            return 0.0;
+        return d.isNegative() ? -std::numeric_limits<double>::max()
+                              : std::numeric_limits<double>::max();
+    }
     return v;
 }
 
@@ -404,6 +419,12 @@ void TNumEdit::deliver(QChar key)
         insert(QString(key));
 }
 
+int TNumEdit::textWidth(const QString &text) const
+{
+    // QLineEdit measures its text as a laid-out line, whose width is fractional.
+    return qRound(QFontMetricsF(font()).horizontalAdvance(text));
+}
+
 bool TNumEdit::fitsWidth(const QString &candidate) const
 {
     // The same test by which QLineEdit decides that its text fits without scrolling.
@@ -411,11 +432,7 @@ bool TNumEdit::fitsWidth(const QString &candidate) const
     initStyleOption(&option);
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
                                    .marginsRemoved(textMargins());
-    const QFontMetrics metrics = fontMetrics();
-    const int leftBearing = std::max(0, -metrics.minLeftBearing());
-    const int rightBearing = std::max(0, -metrics.minRightBearing());
-    const int used = leftBearing + metrics.horizontalAdvance(candidate) + 1 + rightBearing;
-    return used <= contents.width() - 2 * kHorizontalMargin;
+    return textWidth(candidate) + 1 <= contents.width() - 2 * kHorizontalMargin;
 }
 
 // ---- clipboard
@@ -451,20 +468,27 @@ void TNumEdit::contextMenuEvent(QContextMenuEvent *event)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu's clipboard items use the platform's clipboard, as the keys do.
+    // The menu's clipboard items use the platform's clipboard, as the keys do. They are known
+    // by their label, which QLineEdit writes with its own (possibly translated) text, followed
+    // by a tab and the shortcut when shortcuts are shown in menus.
+    const struct
+    {
+        QString label;
+        void (TNumEdit::*edit)();
+    } clipboardItems[] = {{QLineEdit::tr("Cu&t"), &TNumEdit::cutToClipboard},
+                          {QLineEdit::tr("&Copy"), &TNumEdit::copyToClipboard},
+                          {QLineEdit::tr("&Paste"), &TNumEdit::pasteFromClipboard}};
     for (QAction *action : menu->actions()) {
-        const QString name = action->objectName();
-        void (TNumEdit::*edit)() = nullptr;
-        if (name == QLatin1String("edit-copy"))
-            edit = &TNumEdit::copyToClipboard;
-        else if (name == QLatin1String("edit-cut"))
-            edit = &TNumEdit::cutToClipboard;
-        else if (name == QLatin1String("edit-paste"))
-            edit = &TNumEdit::pasteFromClipboard;
-        if (!edit)
-            continue;
-        disconnect(action, &QAction::triggered, this, nullptr);
-        connect(action, &QAction::triggered, this, [this, edit] { (this->*edit)(); });
+        const QString label = action->text().section(QLatin1Char('\t'), 0, 0);
+        for (const auto &item : clipboardItems) {
+            if (label != item.label)
+                continue;
+            disconnect(action, &QAction::triggered, this, nullptr);
+            connect(action, &QAction::triggered, this, [this, edit = item.edit] { (this->*edit)(); });
+            if (item.edit == &TNumEdit::pasteFromClipboard)
+                action->setEnabled(!isReadOnly()
+                                   && !norva::ui::Dialogs::instance().clipboardText().isEmpty());
+        }
     }
     menu->popup(event->globalPos());
 }
@@ -563,21 +587,18 @@ void TNumEdit::paintEvent(QPaintEvent *event)
 
     const QString shown = formattedText();
     const QFontMetrics metrics = fontMetrics();
-    const int height = std::max(metrics.boundingRect(shown).height(), metrics.height());
-    const QRect line(contents.x() + kHorizontalMargin, contents.y() + (contents.height() - height + 1) / 2,
-                     contents.width() - 2 * kHorizontalMargin, height);
-    const int leftBearing = std::max(0, -metrics.minLeftBearing());
-    const int rightBearing = std::max(0, -metrics.minRightBearing());
-    const int used = metrics.horizontalAdvance(shown) + 1 + rightBearing;
+    const QRect line(contents.x() + kHorizontalMargin,
+                     contents.y() + (contents.height() - metrics.height() + 1) / 2,
+                     contents.width() - 2 * kHorizontalMargin, metrics.height());
+    const int used = textWidth(shown) + 1;
     int shift = 0; // how far the text starts left of the line's left edge
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment())
             & Qt::AlignHorizontal_Mask;
-    if (leftBearing + used <= line.width()) {
+    if (used <= line.width()) {
         if (horizontal & Qt::AlignRight)
             shift = used - line.width() + 1;
         else if (horizontal & Qt::AlignHCenter)
             shift = (used - line.width()) / 2;
-        shift -= leftBearing;
     } else if (horizontal & Qt::AlignRight) {
         // Too wide for the box: its end stays in view, as for right-aligned typing.
         shift = used - line.width();

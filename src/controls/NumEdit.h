@@ -139,6 +139,8 @@ private:
     // Whether text would still fit the box's width: the box does not scroll sideways, so
     // typing stops when the text fills it.
     bool fitsWidth(const QString &text) const;
+    // Width in pixels of text laid out in the control's font, as QLineEdit measures it.
+    int textWidth(const QString &text) const;
     void refuse();
     // The clipboard's share of the edit, through the platform's Dialogs service.
     void copyToClipboard();
