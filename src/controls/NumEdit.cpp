@@ -10,8 +10,8 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -323,7 +323,8 @@ void TNumEdit::keyPress(QChar key)
         key = separator;
     const bool acceptable = key == QChar(kBackspaceKey) || key == QChar(kCopyKey)
             || key == QChar(kPasteKey) || key == QChar(kCutKey) || key == QLatin1Char(',')
-            || key == QLatin1Char('-') || key == QLatin1Char('.') || key == separator || isDigit(key);
+            || key == QLatin1Char('-') || key == QLatin1Char('.') || key == separator
+            || isDigit(key);
     if (!acceptable) {
         refuse();
         return;
@@ -484,7 +485,8 @@ void TNumEdit::contextMenuEvent(QContextMenuEvent *event)
             if (label != item.label)
                 continue;
             disconnect(action, &QAction::triggered, this, nullptr);
-            connect(action, &QAction::triggered, this, [this, edit = item.edit] { (this->*edit)(); });
+            connect(action, &QAction::triggered, this,
+                    [this, edit = item.edit] { (this->*edit)(); });
             if (item.edit == &TNumEdit::pasteFromClipboard)
                 action->setEnabled(!isReadOnly()
                                    && !norva::ui::Dialogs::instance().clipboardText().isEmpty());
@@ -592,8 +594,8 @@ void TNumEdit::paintEvent(QPaintEvent *event)
                      contents.width() - 2 * kHorizontalMargin, metrics.height());
     const int used = textWidth(shown) + 1;
     int shift = 0; // how far the text starts left of the line's left edge
-    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment())
-            & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment horizontal
+            = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
     if (used <= line.width()) {
         if (horizontal & Qt::AlignRight)
             shift = used - line.width() + 1;

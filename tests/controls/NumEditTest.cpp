@@ -130,16 +130,16 @@ TEST(NumEditParseValue, ReadsTheDigitsTheFirstSeparatorAndALeadingMinus)
     const Case cases[] = {
             {"", "0"},
             {"12,3", "12.3"},
-            {"1.234,56", "1234.56"},  // thousands separators are skipped
+            {"1.234,56", "1234.56"}, // thousands separators are skipped
             {"-12,5", "-12.5"},
-            {"12-", "12"},             // only a leading minus counts
-            {" -5", "5"},              // ... at the very first character
-            {"1,2,3", "1.23"},         // later separators are skipped
+            {"12-", "12"},     // only a leading minus counts
+            {" -5", "5"},      // ... at the very first character
+            {"1,2,3", "1.23"}, // later separators are skipped
             {",5", "0.5"},
             {"-,5", "-0.5"},
             {"abc", "0"},
             {"-", "0"},
-            {"-000", "0"},             // never minus zero
+            {"-000", "0"}, // never minus zero
             {"-0,00", "0"},
             {"R$ 1 234,5 kg", "1234.5"},
             {"007", "7"},
@@ -150,7 +150,8 @@ TEST(NumEditParseValue, ReadsTheDigitsTheFirstSeparatorAndALeadingMinus)
         EXPECT_EQ(v.toString(), c.value);
         EXPECT_FALSE(v.isZero() && v.isNegative());
     }
-    EXPECT_EQ(TNumEdit::ParseValue(QStringLiteral("1,234.5"), QLatin1Char('.')).toString(), "1234.5")
+    EXPECT_EQ(TNumEdit::ParseValue(QStringLiteral("1,234.5"), QLatin1Char('.')).toString(),
+              "1234.5")
             << "the separator is the one given";
 }
 
@@ -165,7 +166,8 @@ TEST_F(NumEditTest, StartsEmptyReadingZeroWithTheDocumentedDefaults)
     EXPECT_EQ(fresh.minValue(), 0.0);
     EXPECT_EQ(fresh.maxValue(), 0.0);
     EXPECT_EQ(fresh.formatSettings().decimalSeparator, FormatSettings::system().decimalSeparator);
-    EXPECT_EQ(fresh.formatSettings().thousandsSeparator, FormatSettings::system().thousandsSeparator);
+    EXPECT_EQ(fresh.formatSettings().thousandsSeparator,
+              FormatSettings::system().thousandsSeparator);
     fresh.setFormatSettings(brazil);
     // The properties carry the control's own names.
     fresh.setText(QStringLiteral("7,5"));
@@ -265,7 +267,8 @@ TEST_F(NumEditTest, KeyFilter)
             {"digit before the separator is free", 2, "12,34", 1, 0, "7", "172,34", 2, 0},
             {"decimals not yet full", 2, "12,3", 4, 0, "4", "12,34", 5, 0},
             {"selected decimal digit is replaced", 2, "12,34", 3, 1, "9", "12,94", 4, 0},
-            {"no clipboard key at the end of full decimals", 2, "12,34", 5, 0, "\x03\x16", "12,34", 5, 2},
+            {"no clipboard key at the end of full decimals", 2, "12,34", 5, 0, "\x03\x16", "12,34",
+             5, 2},
             // The sign.
             {"minus with the caret at the start", 2, "15", 0, 0, "-", "-15", 0, 0},
             {"minus keeps the caret beside its digit", 2, "15", 1, 0, "-", "-15", 2, 0},
@@ -528,10 +531,10 @@ TEST_F(NumEditTest, RangeBoundsAreInclusiveAndBothApplied)
         bool inRange;
     };
     const Case cases[] = {
-            {0, 100, "-1", false},   {0, 100, "100,5", false}, {0, 100, "100", true},
-            {0, 100, "0", true},     {0, 100, "", true},       {1, 0, "0", false},
-            {1, 0, "1", false},      {1, 0, "0,5", false},     {0, 0, "-5", true},
-            {0, 0, "1e99", true},    {-10, 0, "-10", true},    {-10, 0, "1", false},
+            {0, 100, "-1", false}, {0, 100, "100,5", false}, {0, 100, "100", true},
+            {0, 100, "0", true},   {0, 100, "", true},       {1, 0, "0", false},
+            {1, 0, "1", false},    {1, 0, "0,5", false},     {0, 0, "-5", true},
+            {0, 0, "1e99", true},  {-10, 0, "-10", true},    {-10, 0, "1", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " " << c.text);
@@ -577,7 +580,8 @@ TEST_F(NumEditTest, OutOfRangeHandlerReplacesTheBeep)
     std::vector<bool> focusedWhenRaised;
     edit->setMinValue(1);
     edit->setMaxValue(0); // no value is in range
-    edit->setOnOutOfRange([&](TNumEdit *sender) { focusedWhenRaised.push_back(sender->hasFocus()); });
+    edit->setOnOutOfRange(
+            [&](TNumEdit *sender) { focusedWhenRaised.push_back(sender->hasFocus()); });
     startWith("1", 1);
     leave();
     EXPECT_TRUE(edit->hasFocus());
@@ -664,10 +668,14 @@ TEST_F(NumEditTest, FormattedTextFollowsShowSeparatorAndDecimals)
         const char *shown;
     };
     const Case cases[] = {
-            {1234.5, 2, true, "1.234,50"},          {1234.5, 2, false, "1234,50"},
-            {-1234567.891, 2, true, "-1.234.567,89"}, {0, 2, true, "0,00"},
-            {1, 0, true, "1"},                        {999.5, 0, true, "1.000"},
-            {0.125, 2, false, "0,13"},                {12.3, 4, true, "12,3000"},
+            {1234.5, 2, true, "1.234,50"},
+            {1234.5, 2, false, "1234,50"},
+            {-1234567.891, 2, true, "-1.234.567,89"},
+            {0, 2, true, "0,00"},
+            {1, 0, true, "1"},
+            {999.5, 0, true, "1.000"},
+            {0.125, 2, false, "0,13"},
+            {12.3, 4, true, "12,3000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
@@ -690,7 +698,8 @@ TEST_F(NumEditTest, UnfocusedPaintingShowsTheFormattedValueInPlace)
     const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
     for (const Qt::Alignment alignment : alignments) {
         for (const bool enabled : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "alignment " << int(alignment) << (enabled ? "" : " disabled"));
+            SCOPED_TRACE(testing::Message()
+                         << "alignment " << int(alignment) << (enabled ? "" : " disabled"));
             edit->setAlignment(alignment);
             edit->setEnabled(enabled);
             edit->setText(QStringLiteral("1234,5"));
@@ -740,8 +749,10 @@ TEST_F(NumEditTest, HugeValuesPrintWholeAndReadBack)
     const Case cases[] = {
             {"123456789012345678", "123456789012345678,00", "123.456.789.012.345.678,00"},
             {"1234567890123456789", "1234567890123456790,00", "1.234.567.890.123.456.790,00"},
-            {"-99999999999999999999", "-100000000000000000000,00", "-100.000.000.000.000.000.000,00"},
-            {"10000000000000000000000000", "10000000000000000000000000,00", "10.000.000.000.000.000.000.000.000,00"},
+            {"-99999999999999999999", "-100000000000000000000,00",
+             "-100.000.000.000.000.000.000,00"},
+            {"10000000000000000000000000", "10000000000000000000000000,00",
+             "10.000.000.000.000.000.000.000.000,00"},
             {"1234567890123456.789", "1234567890123456,79", "1.234.567.890.123.456,79"},
     };
     for (const Case &c : cases) {
@@ -766,6 +777,11 @@ TEST_F(NumEditTest, HugeValuesPrintWholeAndReadBack)
     const QString shown = edit->formattedText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("10.000.000.000"))) << "401 digits";
     EXPECT_EQ(shown.count(QLatin1Char('0')), 400 + 2);
+    edit->setText(QStringLiteral("0,") + QString(400, QLatin1Char('0')) + QStringLiteral("1"));
+    EXPECT_EQ(edit->value(), 0.0) << "below the smallest double";
+    EXPECT_EQ(edit->formattedText(), QStringLiteral("0,00"));
+    edit->setText(QString(400, QLatin1Char('9')));
     enter();
-    EXPECT_EQ(edit->text(), QStringLiteral("1") + QString(400, QLatin1Char('0')) + QStringLiteral(",00"));
+    EXPECT_EQ(edit->text(),
+              QStringLiteral("1") + QString(400, QLatin1Char('0')) + QStringLiteral(",00"));
 }
