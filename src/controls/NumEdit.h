@@ -6,6 +6,9 @@
 //
 // The text is the only store of the value: Value parses the text on every read (ParseValue),
 // so text pasted or set from outside is read the same way as text typed.
+//
+// A form may bind the control's exit either through OnExit / exited() below or through
+// norva::ui::Form::setExitHandler: when the range check keeps the focus, neither runs.
 #pragma once
 
 #include "platform/format/Decimal.h"
@@ -14,8 +17,6 @@
 #include <QLineEdit>
 
 #include <functional>
-
-class QChar;
 
 namespace norva::controls {
 
