@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 
@@ -39,12 +38,15 @@ int runHost(const HostOptions &options)
     std::unique_ptr<ModuleLoader> module;
     const bool started = HostWindow::guardedCall([&] {
         session = std::make_unique<HostSession>(resolveLogon(options), options.company);
-        session->writeHandOverRows();
         module = std::make_unique<ModuleLoader>(options.modulePath);
     });
     if (!started)
         return 1;
-    const bool handedOver = HostWindow::guardedCall([&] { module->dbSync(session->handle()); });
+    // The rows go through the very connection whose handle DBSync gets.
+    const bool handedOver = HostWindow::guardedCall([&] {
+        session->writeHandOverRows();
+        module->dbSync(session->handle());
+    });
 
     HostWindow window(*session, *module, handedOver);
     // The module's windows never end the program; closing the host's window does.

@@ -1,8 +1,8 @@
 // Parsing norva-host's command line and completing its logon from the settings file.
 #include "HostOptions.h"
 
-#include "platform/db/SettingsFile.h"
 #include "module/ModuleExports.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -15,15 +15,17 @@ HostOptions parseHostOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host de referência do módulo de relatório."));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Banco de dados ERP."),
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Banco de dados ERP."),
                                       QStringLiteral("PATH"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário."), QStringLiteral("U"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário."),
+                                  QStringLiteral("U"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha."),
                                       QStringLiteral("P"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Empresa."),
                                      QStringLiteral("N"));
-    const QCommandLineOption module(QStringLiteral("module"), QStringLiteral("Biblioteca do módulo."),
-                                    QStringLiteral("LIB"));
+    const QCommandLineOption module(QStringLiteral("module"),
+                                    QStringLiteral("Biblioteca do módulo."), QStringLiteral("LIB"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Salva a imagem da janela e termina."),
                                         QStringLiteral("FILE"));
@@ -59,8 +61,8 @@ HostOptions parseHostOptions(const QStringList &arguments)
 
 QString defaultModulePath(const QString &binFolder)
 {
-    return QDir::cleanPath(QDir(binFolder).filePath(QStringLiteral("../lib/"))
-                           + QLatin1Char('/') + QString::fromLatin1(norva::module::kModuleLibraryName));
+    return QDir::cleanPath(QDir(binFolder).filePath(QStringLiteral("../lib/")) + QLatin1Char('/')
+                           + QString::fromLatin1(norva::module::kModuleLibraryName));
 }
 
 HostLogon resolveLogon(const HostOptions &options)
@@ -86,9 +88,10 @@ HostLogon resolveLogon(const HostOptions &options)
         logon.password = norva::db::settingValue(lines, QStringLiteral("PASSWORD"));
     }
     if (logon.databasePath.isEmpty())
-        throw OptionsError(QStringLiteral("O arquivo %1 não informa o banco de dados (SERVER NAME).")
-                                   .arg(settingsPath)
-                                   .toStdString());
+        throw OptionsError(
+                QStringLiteral("O arquivo %1 não informa o banco de dados (SERVER NAME).")
+                        .arg(settingsPath)
+                        .toStdString());
     return logon;
 }
 

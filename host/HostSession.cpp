@@ -26,7 +26,8 @@ double firstVisibleCompany()
 } // namespace
 
 HostSession::HostSession(const HostLogon &logon, std::optional<double> company)
-    : m_database(hostDatabaseName), m_databasePath(logon.databasePath)
+    : m_database(hostDatabaseName)
+    , m_databasePath(logon.databasePath)
 {
     m_database.setParams(QStringList {QStringLiteral("SERVER NAME=") + logon.databasePath,
                                       QStringLiteral("USER NAME=") + logon.user,
@@ -43,7 +44,8 @@ HostSession::HostSession(const HostLogon &logon, std::optional<double> company)
     facts.setText(QStringLiteral("select user \"USER\" from dual"));
     facts.open();
     m_user = facts.fieldByName(QStringLiteral("USER")).asText();
-    facts.setText(QStringLiteral("select RAZAO_SOCIAL from NORVA_FIS.EMPRESA where CODIGO_EMPRESA = :empresa"));
+    facts.setText(QStringLiteral(
+            "select RAZAO_SOCIAL from NORVA_FIS.EMPRESA where CODIGO_EMPRESA = :empresa"));
     facts.param(QStringLiteral("empresa")).setFloat(m_company);
     facts.open();
     m_companyName = facts.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asText();
@@ -57,7 +59,8 @@ QStringList HostSession::handOverParameters(int language) const
         if (name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) != 0)
             parameters.append(line);
     }
-    parameters.append(QStringLiteral("DEFAULT COMPANY=") + norva::db::Value::real(m_company).asText());
+    parameters.append(QStringLiteral("DEFAULT COMPANY=")
+                      + norva::db::Value::real(m_company).asText());
     parameters.append(QStringLiteral("LANGUAGE=") + QString::number(language));
     return parameters;
 }

@@ -25,7 +25,8 @@ QString hostCaption()
 
 HostWindow::HostWindow(const HostSession &session, ModuleLoader &module, bool handedOver,
                        QWidget *parent)
-    : QMainWindow(parent), m_module(module)
+    : QMainWindow(parent)
+    , m_module(module)
 {
     setObjectName(QStringLiteral("HostWindow"));
     setWindowTitle(hostCaption() + QStringLiteral(" — host de referência"));
@@ -43,8 +44,8 @@ HostWindow::HostWindow(const HostSession &session, ModuleLoader &module, bool ha
 
     auto *facts = new QFormLayout;
     facts->addRow(QStringLiteral("Empresa:"),
-                  new QLabel(norva::db::Value::real(session.company()).asText() + QStringLiteral(" — ")
-                                     + session.companyName(),
+                  new QLabel(norva::db::Value::real(session.company()).asText()
+                                     + QStringLiteral(" — ") + session.companyName(),
                              central));
     facts->addRow(QStringLiteral("Usuário:"), new QLabel(session.user(), central));
     facts->addRow(QStringLiteral("Banco de dados:"), new QLabel(session.databasePath(), central));
@@ -57,7 +58,8 @@ HostWindow::HostWindow(const HostSession &session, ModuleLoader &module, bool ha
     layout->addLayout(facts);
 
     if (!module.hasReport()) {
-        auto *note = new QLabel(QStringLiteral("Este módulo ainda não oferece o relatório."), central);
+        auto *note
+                = new QLabel(QStringLiteral("Este módulo ainda não oferece o relatório."), central);
         note->setObjectName(QStringLiteral("noReportNote"));
         layout->addWidget(note);
     }
@@ -75,7 +77,8 @@ HostWindow::HostWindow(const HostSession &session, ModuleLoader &module, bool ha
     layout->addStretch();
     setCentralWidget(central);
 
-    connect(m_modal, &QPushButton::clicked, this, [this] { guardedCall([this] { m_module.showReport(true); }); });
+    connect(m_modal, &QPushButton::clicked, this,
+            [this] { guardedCall([this] { m_module.showReport(true); }); });
     connect(m_nonModal, &QPushButton::clicked, this,
             [this] { guardedCall([this] { m_module.showReport(false); }); });
 }

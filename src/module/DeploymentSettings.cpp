@@ -1,6 +1,7 @@
 // Finding and reading the deployment settings file of the module's own connection.
 #include "module/DeploymentSettings.h"
 
+#include "module/ModuleError.h"
 #include "platform/db/SettingsFile.h"
 
 #include <QDir>
@@ -23,9 +24,23 @@ QString deploymentSettingsPath()
 
 DeploymentSettings readDeploymentSettings(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    const QFileInfo file(path);
+    if (!file.exists())
         return {};
-    const QStringList lines = norva::db::readSettings(path);
+    // The reader refuses such a file too, checking the file it opened; this check only gives
+    // the user the reason in Portuguese, as every text the module shows.
+    if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        throw ModuleError(QStringLiteral("O arquivo de configuração %1 pode ser lido por outros "
+                                         "usuários além do seu dono e foi recusado: permita a "
+                                         "leitura somente ao dono (chmod 600).")
+                                  .arg(path));
+    QStringList lines;
+    try {
+        lines = norva::db::readSettings(path);
+    } catch (const norva::db::SettingsError &e) {
+        throw ModuleError(QStringLiteral("O arquivo de configuração %1 não pôde ser lido (%2).")
+                                  .arg(path, QString::fromUtf8(e.what())));
+    }
     DeploymentSettings settings;
     settings.serverName = norva::db::settingValue(lines, QStringLiteral("SERVER NAME"));
     settings.userName = norva::db::settingValue(lines, QStringLiteral("USER NAME"));

@@ -29,8 +29,8 @@ struct DeploymentSettings
 QString deploymentSettingsPath();
 
 // The settings of the file at path. A missing file gives empty settings. A file that others
-// than its owner may read, that cannot be read or that is malformed is refused: the reader's
-// failure propagates, naming the file but never quoting its content.
+// than its owner may read, that cannot be read or that is malformed is refused with a
+// ModuleError that names the file but never quotes its content.
 DeploymentSettings readDeploymentSettings(const QString &path);
 
 // A role password may be put into the text of SET ROLE only when it is 29 characters, each an

@@ -1,7 +1,7 @@
 // The module's own failure type, for failures that are neither the access layer's
-// (norva::db::DatabaseError) nor the platform's: a malformed role password in the deployment
-// settings, an entry point called when the library could not load. Its text is for the user
-// (Portuguese) and never holds a password.
+// (norva::db::DatabaseError) nor the platform's: a refused deployment settings file, a malformed
+// role password in the deployment settings, an entry point called after LibExit. Its text is for
+// the user (Portuguese) and never holds a password.
 //
 // Defined entirely in this header and exported, so the host matches it by type across the
 // library boundary.
@@ -18,7 +18,9 @@ namespace norva::module {
 class NORVA_MODULE_EXPORT ModuleError : public std::runtime_error
 {
 public:
-    explicit ModuleError(const QString &message) : std::runtime_error(message.toStdString()) { }
+    explicit ModuleError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    { }
 };
 
 } // namespace norva::module

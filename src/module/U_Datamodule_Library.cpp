@@ -22,7 +22,8 @@ using norva::db::Query;
 
 QString hostExecutableFolder()
 {
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+            .absolutePath();
 }
 
 double defaultCompany(const ParamList &params)
@@ -107,7 +108,8 @@ ParamList TDataModule_Library::creationParams(const DeploymentSettings &settings
 
 void TDataModule_Library::DataModuleCreate(const QString &translationFolder)
 {
-    const QString path = QDir(translationFolder).filePath(QString::fromLatin1(kTranslationFileName));
+    const QString path
+            = QDir(translationFolder).filePath(QString::fromLatin1(kTranslationFileName));
     if (!QFileInfo::exists(path))
         return;
     // An unreadable file is the platform's to tell (the default failure message while no

@@ -40,8 +40,8 @@ QString NomeEmpresa(double empresa)
     if (empresa <= 0)
         return QStringLiteral("<Todas>");
     Query query(databaseName());
-    query.setText(
-            QStringLiteral("select RAZAO_SOCIAL NOME from NORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    query.setText(QStringLiteral(
+            "select RAZAO_SOCIAL NOME from NORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     query.param(QStringLiteral("empresa")).setFloat(empresa);
     query.open();
     // An empty result reads its fields as null, that is empty text.
@@ -83,8 +83,8 @@ Value BuscaValor(const QString &tabela, const QString &campoResultado, const QSt
                  const Value &chave, const QString &condicaoExtra)
 {
     Query query(databaseName());
-    QStringList lines {QStringLiteral("SELECT ") + campoResultado + QStringLiteral(" FROM ") + tabela
-                       + QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
+    QStringList lines {QStringLiteral("SELECT ") + campoResultado + QStringLiteral(" FROM ")
+                       + tabela + QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
     if (!condicaoExtra.isEmpty())
         lines.append(QStringLiteral("AND (") + condicaoExtra + QLatin1Char(')'));
     query.setLines(lines);

@@ -45,7 +45,8 @@ public:
     {
         if (!m_handle)
             throw std::runtime_error(dlerror());
-        auto attach = reinterpret_cast<FakeModuleAttachFunction>(dlsym(m_handle, "FakeModuleAttach"));
+        auto attach
+                = reinterpret_cast<FakeModuleAttachFunction>(dlsym(m_handle, "FakeModuleAttach"));
         attach(&record);
     }
     ~FakeModule()
@@ -68,9 +69,10 @@ private:
 TEST(HostOptionsTest, ReadsEveryOption)
 {
     const HostOptions options = parseHostOptions(
-            {QStringLiteral("/opt/norva/bin/norva-host"), QStringLiteral("--database"), QStringLiteral("/x/erp.db"),
-             QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p"),
-             QStringLiteral("--company"), QStringLiteral("3"), QStringLiteral("--module"), QStringLiteral("/m.so"),
+            {QStringLiteral("/opt/norva/bin/norva-host"), QStringLiteral("--database"),
+             QStringLiteral("/x/erp.db"), QStringLiteral("--user"), QStringLiteral("u"),
+             QStringLiteral("--password"), QStringLiteral("p"), QStringLiteral("--company"),
+             QStringLiteral("3"), QStringLiteral("--module"), QStringLiteral("/m.so"),
              QStringLiteral("--screenshot"), QStringLiteral("/s.png")});
     EXPECT_EQ(options.databasePath, QStringLiteral("/x/erp.db"));
     EXPECT_EQ(options.user, QStringLiteral("u"));
@@ -84,7 +86,8 @@ TEST(HostOptionsTest, ReadsEveryOption)
 TEST(HostOptionsTest, DefaultsTakeTheModuleFromTheLibFolder)
 {
     const HostOptions options = parseHostOptions({QStringLiteral("/opt/norva/bin/norva-host")});
-    EXPECT_EQ(options.modulePath, QStringLiteral("/opt/norva/lib/libRelOrdensCompraPrevisaoEntrega.so"));
+    EXPECT_EQ(options.modulePath,
+              QStringLiteral("/opt/norva/lib/libRelOrdensCompraPrevisaoEntrega.so"));
     EXPECT_TRUE(options.databasePath.isEmpty());
     EXPECT_FALSE(options.company.has_value());
     EXPECT_TRUE(options.screenshotPath.isEmpty());
@@ -108,7 +111,8 @@ TEST(HostOptionsTest, RefusesWhatItCannotUseWithoutShowingThePassword)
             parseHostOptions(QStringList {QStringLiteral("norva-host")} + arguments);
             ADD_FAILURE() << "accepted";
         } catch (const OptionsError &e) {
-            EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("segredo"))) << e.what();
+            EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("segredo")))
+                    << e.what();
         }
     }
 }
@@ -134,7 +138,8 @@ TEST_F(HostLogonTest, CompletesTheLogonFromTheSettingsBesideTheDatabase)
 TEST_F(HostLogonTest, CommandLineCredentialsNeedNoSettingsFile)
 {
     // A settings file that would be refused is not even read.
-    erp.writeSettingsFile(erp.settingsLines(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    erp.writeSettingsFile(erp.settingsLines(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     HostOptions options;
     options.databasePath = erp.path();
     options.user = QStringLiteral("OUTRO");
@@ -164,7 +169,8 @@ TEST_F(HostLogonTest, RefusedOrMissingSettingsFileFailsWithoutShowingPasswords)
     options.databasePath = erp.path();
     EXPECT_THROW(resolveLogon(options), std::runtime_error);
 
-    erp.writeSettingsFile(erp.settingsLines(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    erp.writeSettingsFile(erp.settingsLines(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     try {
         resolveLogon(options);
         FAIL() << "a settings file readable by its group was read";
@@ -227,13 +233,15 @@ TEST_F(HostSessionTest, WrongPasswordFailsAtLogon)
 TEST_F(HostSessionTest, HandOverRowsCarryTheParametersButNoPassword)
 {
     HostSession session(logon, 2.0);
-    const QStringList expected {QStringLiteral("SERVER NAME=") + erp.path(), QStringLiteral("USER NAME=") + kUser,
+    const QStringList expected {QStringLiteral("SERVER NAME=") + erp.path(),
+                                QStringLiteral("USER NAME=") + kUser,
                                 QStringLiteral("DEFAULT COMPANY=2"), QStringLiteral("LANGUAGE=3")};
     EXPECT_EQ(session.handOverParameters(3), expected);
 
     session.writeHandOverRows(3);
     Query rows(QStringLiteral("Host_Base"));
-    rows.setText(QStringLiteral("select name, c_value, n_value from norva.norva_session order by n_value"));
+    rows.setText(QStringLiteral(
+            "select name, c_value, n_value from norva.norva_session order by n_value"));
     QStringList written;
     int position = 0;
     for (rows.open(); !rows.eof(); rows.next()) {
@@ -298,7 +306,8 @@ TEST(ModuleLoaderTest, RefusesWhatIsNoModule)
         ModuleLoader loader(QStringLiteral("/nonexistent/libModulo.so"));
         FAIL() << "loaded";
     } catch (const ModuleLoadError &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("/nonexistent/libModulo.so")));
+        EXPECT_TRUE(
+                QString::fromUtf8(e.what()).contains(QStringLiteral("/nonexistent/libModulo.so")));
     }
     // A library that exports no entry points.
     EXPECT_THROW(ModuleLoader(QStringLiteral(NORVA_NOT_A_MODULE)), ModuleLoadError);
@@ -355,7 +364,8 @@ TEST(HostGuardedCallTest, AnyFailureBecomesAMessage)
 {
     norva::test::ScopedRecordingDialogs dialogs;
     EXPECT_TRUE(HostWindow::guardedCall([] {}));
-    EXPECT_FALSE(HostWindow::guardedCall([] { throw DatabaseError(QStringLiteral("ORA-00942: tabela")); }));
+    EXPECT_FALSE(HostWindow::guardedCall(
+            [] { throw DatabaseError(QStringLiteral("ORA-00942: tabela")); }));
     EXPECT_FALSE(HostWindow::guardedCall([] { throw 42; }));
     ASSERT_EQ(dialogs->messages.size(), 2u);
     EXPECT_EQ(dialogs->messages.at(0).text, QStringLiteral("ORA-00942: tabela"));
@@ -412,7 +422,8 @@ TEST_F(HostRunTest, FailuresBeforeTheWindowAreShownAndEndTheRun)
     EXPECT_EQ(runHost(wrongPassword), 1);
     EXPECT_EQ(runHost(options(QStringLiteral("/nonexistent/libModulo.so"))), 1);
     ASSERT_EQ(dialogs->messages.size(), 2u);
-    EXPECT_TRUE(dialogs->messages.at(0).text.startsWith(QStringLiteral("ORA-"))) << dialogs->messages.at(0).text;
+    EXPECT_TRUE(dialogs->messages.at(0).text.startsWith(QStringLiteral("ORA-")))
+            << dialogs->messages.at(0).text;
     EXPECT_FALSE(dialogs->messages.at(0).text.contains(QStringLiteral("errada")));
     EXPECT_TRUE(dialogs->messages.at(1).text.contains(QStringLiteral("/nonexistent/libModulo.so")));
 }

@@ -35,7 +35,8 @@ protected:
     norva::test::ScopedRecordingDialogs dialogs;
     ScopedEnvironment settingsPath {"NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")};
     QTemporaryDir translationFolder;
-    std::unique_ptr<HostConnection> host = std::make_unique<HostConnection>(QStringLiteral("Host_Base"), erp);
+    std::unique_ptr<HostConnection> host
+            = std::make_unique<HostConnection>(QStringLiteral("Host_Base"), erp);
     std::unique_ptr<TDataModule_Library> dm;
 
     void create() { dm = std::make_unique<TDataModule_Library>(nullptr, translationFolder.path()); }
@@ -128,11 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
         Rows, HandOverCases,
         ::testing::Values(
                 HandOverCase {"ServerNameAndLanguage",
-                              {{M + "SERVER NAME", QStringLiteral("X"), 1}, {M + "LANGUAGE", QStringLiteral("2"), 2}},
+                              {{M + "SERVER NAME", QStringLiteral("X"), 1},
+                               {M + "LANGUAGE", QStringLiteral("2"), 2}},
                               {QStringLiteral("SERVER NAME=X"), QStringLiteral("LANGUAGE=2")},
                               2},
                 HandOverCase {"TakenInPositionOrder",
-                              {{M + "C", QStringLiteral("3"), 30}, {M + "A", QStringLiteral("1"), 10},
+                              {{M + "C", QStringLiteral("3"), 30},
+                               {M + "A", QStringLiteral("1"), 10},
                                {M + "B", QStringLiteral("2"), 20}},
                               {QStringLiteral("A=1"), QStringLiteral("B=2"), QStringLiteral("C=3")},
                               1},
@@ -162,10 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
                               {QStringLiteral("LANGUAGE=7")},
                               7},
                 HandOverCase {"DuplicateNamesKeepBothFirstWins",
-                              {{M + "LANGUAGE", QStringLiteral("3"), 5}, {M + "LANGUAGE", QStringLiteral("2"), 1}},
+                              {{M + "LANGUAGE", QStringLiteral("3"), 5},
+                               {M + "LANGUAGE", QStringLiteral("2"), 1}},
                               {QStringLiteral("LANGUAGE=2"), QStringLiteral("LANGUAGE=3")},
                               2}),
-        [](const ::testing::TestParamInfo<HandOverCase> &info) { return std::string(info.param.label); });
+        [](const ::testing::TestParamInfo<HandOverCase> &info) {
+            return std::string(info.param.label);
+        });
 
 TEST_F(DataModuleTest, MarkerIsCaseSensitive)
 {
@@ -241,10 +247,11 @@ TEST_F(DataModuleTest, UnknownHandleLeavesTheConnectionClosed)
 TEST_F(DataModuleTest, FailureReadingOrDeletingTheRowsChangesNothing)
 {
     for (const QString &failOn : {QStringLiteral("select * from norva.norva_session"),
-                                 QStringLiteral("delete norva.norva_session")}) {
+                                  QStringLiteral("delete norva.norva_session")}) {
         SCOPED_TRACE(failOn.toStdString());
         dm.reset();
-        std::shared_ptr<WrappingDriver::State> driver = WrappingDriver::install(QStringLiteral("WRAPPED"));
+        std::shared_ptr<WrappingDriver::State> driver
+                = WrappingDriver::install(QStringLiteral("WRAPPED"));
         HostConnection wrapped(QStringLiteral("Host_Wrapped"), erp, QStringLiteral("WRAPPED"));
         create();
         wrapped.writeParameter(QStringLiteral("LANGUAGE"), QStringLiteral("3"), 1);
@@ -268,7 +275,8 @@ TEST_F(DataModuleTest, FailureReadingOrDeletingTheRowsChangesNothing)
         EXPECT_EQ(params(), before);
         EXPECT_EQ(language(), 3);
         EXPECT_EQ(wrapped.sessionRows(),
-                  (QStringList {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("*BDE*SERVER NAME")}));
+                  (QStringList {QStringLiteral("*BDE*LANGUAGE"),
+                                QStringLiteral("*BDE*SERVER NAME")}));
         dm.reset();
     }
 }
@@ -298,16 +306,19 @@ TEST_F(DataModuleTest, SetEmpresaSetsTheSessionsCompany)
 TEST_F(DataModuleTest, SelfConnectionEnablesTheRoleAndSetsCompanyOne)
 {
     erp.writeSettingsFile(erp.settingsLines());
-    std::shared_ptr<WrappingDriver::State> driver = WrappingDriver::install(QStringLiteral("WRAPPED"));
+    std::shared_ptr<WrappingDriver::State> driver
+            = WrappingDriver::install(QStringLiteral("WRAPPED"));
     create();
     dm->Database1->setDriverName(QStringLiteral("WRAPPED"));
 
     EXPECT_EQ(EmpresaAtual(), 1);
     EXPECT_EQ(dm->Database1->state(), Database::State::SelfConnected);
     ASSERT_GE(driver->statements.size(), 4);
-    EXPECT_EQ(driver->statements.at(0), QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY ") + kRolePassword);
+    EXPECT_EQ(driver->statements.at(0),
+              QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY ") + kRolePassword);
     EXPECT_EQ(driver->statements.at(1), QStringLiteral("BEGIN NORVA.SET_NLS_PARAMETERS; END;"));
-    EXPECT_EQ(driver->statements.at(2), QStringLiteral("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(?1); END;"));
+    EXPECT_EQ(driver->statements.at(2),
+              QStringLiteral("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(?1); END;"));
     EXPECT_EQ(dm->Database1->dataSetCount(), 0);
 }
 
@@ -355,7 +366,8 @@ TEST_F(DataModuleTest, WrongRolePasswordFailsWithTheServersErrorAndKeepsTheConne
 
 TEST_F(DataModuleTest, MalformedRolePasswordIsRefusedBeforeAnySetRole)
 {
-    const QStringList malformed {QString(), QStringLiteral("SHORT1"),
+    const QStringList malformed {QString(),
+                                 QStringLiteral("SHORT1"),
                                  QStringLiteral("rolepassword0123456789abcdefg"),
                                  QStringLiteral("ROLEPASSWORD0123456789ABCDEF; "),
                                  QStringLiteral("ROLEPASSWORD0123456789ABCDEFGH"),
@@ -364,7 +376,8 @@ TEST_F(DataModuleTest, MalformedRolePasswordIsRefusedBeforeAnySetRole)
         SCOPED_TRACE(password.toStdString());
         dm.reset();
         erp.writeSettingsFile(erp.settingsLines(password));
-        std::shared_ptr<WrappingDriver::State> driver = WrappingDriver::install(QStringLiteral("WRAPPED"));
+        std::shared_ptr<WrappingDriver::State> driver
+                = WrappingDriver::install(QStringLiteral("WRAPPED"));
         create();
         dm->Database1->setDriverName(QStringLiteral("WRAPPED"));
         try {
@@ -391,7 +404,8 @@ TEST(RolePasswordTest, OnlyTwentyNineUpperCaseLettersAndDigitsAreWellFormed)
     EXPECT_FALSE(isWellFormedRolePassword(QString(28, QLatin1Char('A')) + QLatin1Char('a')));
     EXPECT_FALSE(isWellFormedRolePassword(QString(28, QLatin1Char('A')) + QLatin1Char(' ')));
     EXPECT_FALSE(isWellFormedRolePassword(QString(28, QLatin1Char('A')) + QChar(0x00C9))); // É
-    EXPECT_FALSE(isWellFormedRolePassword(QString(28, QLatin1Char('A')) + QChar(0xFF21))); // full-width A
+    EXPECT_FALSE(isWellFormedRolePassword(QString(28, QLatin1Char('A'))
+                                          + QChar(0xFF21))); // full-width A
 }
 
 TEST(DefaultCompanyTest, ReadsTheNumberOrFallsBackToOne)
@@ -414,7 +428,8 @@ TEST(DefaultCompanyTest, ReadsTheNumberOrFallsBackToOne)
             {{QStringLiteral("DEFAULT COMPANY=2") + other + QStringLiteral("5")}, 1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(defaultCompany(norva::db::ParamList(c.lines)), c.expected) << c.lines.join(u'|').toStdString();
+        EXPECT_EQ(defaultCompany(norva::db::ParamList(c.lines)), c.expected)
+                << c.lines.join(u'|').toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,9 +438,12 @@ TEST(DefaultCompanyTest, ReadsTheNumberOrFallsBackToOne)
 TEST_F(DataModuleTest, MissingSettingsFileLeavesTheSettingsEmptyAndLogonFails)
 {
     create();
-    EXPECT_EQ(dm->Database1->params().value(QStringLiteral("SERVER NAME"), QStringLiteral("?")), QString());
-    EXPECT_EQ(dm->Database1->params().value(QStringLiteral("USER NAME"), QStringLiteral("?")), QString());
-    EXPECT_EQ(dm->Database1->params().value(QStringLiteral("PASSWORD"), QStringLiteral("?")), QString());
+    EXPECT_EQ(dm->Database1->params().value(QStringLiteral("SERVER NAME"), QStringLiteral("?")),
+              QString());
+    EXPECT_EQ(dm->Database1->params().value(QStringLiteral("USER NAME"), QStringLiteral("?")),
+              QString());
+    EXPECT_EQ(dm->Database1->params().value(QStringLiteral("PASSWORD"), QStringLiteral("?")),
+              QString());
     EXPECT_TRUE(dialogs->messages.empty());
     try {
         EmpresaAtual();
@@ -436,25 +454,38 @@ TEST_F(DataModuleTest, MissingSettingsFileLeavesTheSettingsEmptyAndLogonFails)
     EXPECT_EQ(dm->Database1->state(), Database::State::Closed);
 }
 
-TEST_F(DataModuleTest, SettingsFileReadableByOthersIsRefusedWithAMessage)
+TEST_F(DataModuleTest, RefusedSettingsFileIsToldAndCreationGoesOnWithoutIt)
 {
-    for (const QFile::Permissions permissions :
-         {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
-          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther}) {
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    struct Case
+    {
+        const char *label;
+        QFile::Permissions permissions;
+        QStringList lines;
+    };
+    const std::vector<Case> cases {
+            {"readable by its group", ownerOnly | QFile::ReadGroup, erp.settingsLines()},
+            {"readable by others", ownerOnly | QFile::ReadOther, erp.settingsLines()},
+            {"malformed", ownerOnly,
+             erp.settingsLines() << QStringLiteral("linha sem sinal de igual")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
         dm.reset();
         dialogs->messages.clear();
-        const QString file = erp.writeSettingsFile(erp.settingsLines(), permissions);
+        const QString file = erp.writeSettingsFile(c.lines, c.permissions);
         create();
 
         ASSERT_EQ(dialogs->messages.size(), 1u);
         const QString text = dialogs->messages.front().text;
         EXPECT_EQ(dialogs->messages.front().kind, norva::ui::MessageKind::Error);
-        EXPECT_TRUE(text.contains(file)) << text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("O arquivo de configuração ") + file)) << text;
         EXPECT_FALSE(text.contains(kPassword));
         EXPECT_FALSE(text.contains(kRolePassword));
         // Creation went on without the refused settings.
-        EXPECT_EQ(dm->Database1->params().value(QStringLiteral("PASSWORD")), QString());
+        EXPECT_EQ(dm->Database1->params().value(QStringLiteral("SERVER NAME")), QString());
         EXPECT_EQ(dm->Database1->params().value(QStringLiteral("USER NAME")), QString());
+        EXPECT_EQ(dm->Database1->params().value(QStringLiteral("PASSWORD")), QString());
     }
 }
 
@@ -470,7 +501,8 @@ TEST(DeploymentSettingsPathTest, EnvironmentVariableThenXdgConfigHomeThenHome)
         EXPECT_EQ(deploymentSettingsPath(), QStringLiteral("/tmp/cfg/norva/norva.conf"));
     }
     ScopedEnvironment noXdg("XDG_CONFIG_HOME", QString());
-    EXPECT_EQ(deploymentSettingsPath(), QDir::homePath() + QStringLiteral("/.config/norva/norva.conf"));
+    EXPECT_EQ(deploymentSettingsPath(),
+              QDir::homePath() + QStringLiteral("/.config/norva/norva.conf"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,8 +574,14 @@ TEST_F(TranslationFileTest, UnreadableFileIsToldAndCreationGoesOn)
         std::function<void()> make;
     };
     const std::vector<Case> cases {
-            {"folder in its place", [this] { ASSERT_TRUE(QDir().mkpath(translationFile())); }},
-            {"malformed", [this] { writeTranslationFile("[Languages]\nPortuguês\n[Português]\nsem separador\n"); }},
+            {"folder in its place",
+             [this] {
+                 ASSERT_TRUE(QDir().mkpath(translationFile()));
+             }},
+            {"malformed",
+             [this] {
+                 writeTranslationFile("[Languages]\nPortuguês\n[Português]\nsem separador\n");
+             }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -566,24 +604,24 @@ TEST_F(TranslationFileTest, UnreadableFileIsToldAndCreationGoesOn)
 
 TEST(HostExecutableFolderTest, IsTheFolderOfTheRunningProgram)
 {
-    EXPECT_EQ(hostExecutableFolder(), QDir(QStringLiteral(NORVA_BINARY_DIR "/bin")).canonicalPath());
+    EXPECT_EQ(hostExecutableFolder(),
+              QDir(QStringLiteral(NORVA_BINARY_DIR "/bin")).canonicalPath());
 }
 
 // The parser on its own: what a file may hold and what makes it refused.
 TEST(TranslationFileParseTest, EscapesCommentsAndFirstTranslationWins)
 {
-    const TranslationFile file = TranslationFile::parse(
-            "# comentário\r\n"
-            "[Languages]\r\n"
-            "  Um  \r\n"
-            "[Um]\r\n"
-            "Ctx/a\\=b=c\\=d\r\n"
-            "Ctx/path/with/slashes=ok\r\n"
-            "Ctx/linha=um\\ndois\\ttab\\\\\r\n"
-            "Ctx/dup=primeira\r\n"
-            "Ctx/dup=segunda\r\n"
-            "Ctx/vazio=\r\n",
-            QStringLiteral("t.ini"));
+    const TranslationFile file = TranslationFile::parse("# comentário\r\n"
+                                                        "[Languages]\r\n"
+                                                        "  Um  \r\n"
+                                                        "[Um]\r\n"
+                                                        "Ctx/a\\=b=c\\=d\r\n"
+                                                        "Ctx/path/with/slashes=ok\r\n"
+                                                        "Ctx/linha=um\\ndois\\ttab\\\\\r\n"
+                                                        "Ctx/dup=primeira\r\n"
+                                                        "Ctx/dup=segunda\r\n"
+                                                        "Ctx/vazio=\r\n",
+                                                        QStringLiteral("t.ini"));
     ASSERT_EQ(file.languages.size(), 1u);
     const auto &texts = file.languages.front().texts;
     const auto get = [&](const char *source) {
@@ -618,7 +656,8 @@ TEST(TranslationFileParseTest, MalformedFilesAreRefusedNamingTheFile)
             TranslationFile::parse(content, QStringLiteral("/x/traducao.ini"));
             ADD_FAILURE() << "accepted";
         } catch (const TranslationFileError &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("/x/traducao.ini"))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("/x/traducao.ini")))
+                    << e.what();
         }
     }
 }

@@ -114,8 +114,9 @@ public:
     void setLogo(int company, const QByteArray &value)
     {
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(m_db, "UPDATE \"NORVA_FIS.EMPRESA\" SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = ?2",
-                           -1, &stmt, nullptr);
+        sqlite3_prepare_v2(
+                m_db, "UPDATE \"NORVA_FIS.EMPRESA\" SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = ?2",
+                -1, &stmt, nullptr);
         if (value.isNull())
             sqlite3_bind_null(stmt, 1);
         else
@@ -167,7 +168,9 @@ class ScopedEnvironment
 {
 public:
     ScopedEnvironment(const char *name, const QString &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
     {
         qputenv(name, value.toUtf8());
     }
@@ -276,11 +279,11 @@ private:
     {
     public:
         Connection(std::shared_ptr<norva::db::DriverConnection> inner, std::shared_ptr<State> state)
-            : m_inner(std::move(inner)), m_state(std::move(state))
-        {
-        }
-        std::unique_ptr<norva::db::DriverCursor> execute(const QString &sql,
-                                                         const std::vector<norva::db::Value> &values) override
+            : m_inner(std::move(inner))
+            , m_state(std::move(state))
+        { }
+        std::unique_ptr<norva::db::DriverCursor>
+        execute(const QString &sql, const std::vector<norva::db::Value> &values) override
         {
             m_state->statements.append(sql);
             if (!m_state->failOn.isEmpty() && sql.contains(m_state->failOn, Qt::CaseInsensitive))

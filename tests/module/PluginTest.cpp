@@ -34,7 +34,8 @@ const std::string pluginPath = std::string(NORVA_BINARY_DIR "/lib/") + kModuleLi
 class LoadedPlugin
 {
 public:
-    LoadedPlugin() : m_handle(dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL))
+    LoadedPlugin()
+        : m_handle(dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL))
     {
         if (!m_handle)
             throw std::runtime_error(dlerror());
@@ -80,7 +81,8 @@ QObject *dataModule()
 
 int activeLanguage()
 {
-    QObject *dispatcher = dataModule()->findChild<QObject *>(QStringLiteral("siLangDispatcher_Main"));
+    QObject *dispatcher
+            = dataModule()->findChild<QObject *>(QStringLiteral("siLangDispatcher_Main"));
     return dispatcher ? dispatcher->property("activeLanguage").toInt() : -1;
 }
 
@@ -100,13 +102,15 @@ std::vector<DynamicSymbol> definedDynamicSymbols(const QString &path)
     const auto *header = reinterpret_cast<const Elf64_Ehdr *>(image.constData());
     if (image.size() < qsizetype(sizeof(Elf64_Ehdr)) || header->e_ident[EI_CLASS] != ELFCLASS64)
         throw std::runtime_error("not a 64-bit ELF file");
-    const auto *sections = reinterpret_cast<const Elf64_Shdr *>(image.constData() + header->e_shoff);
+    const auto *sections
+            = reinterpret_cast<const Elf64_Shdr *>(image.constData() + header->e_shoff);
     std::vector<DynamicSymbol> symbols;
     for (int i = 0; i < header->e_shnum; ++i) {
         if (sections[i].sh_type != SHT_DYNSYM)
             continue;
         const Elf64_Shdr &strings = sections[sections[i].sh_link];
-        const auto *entries = reinterpret_cast<const Elf64_Sym *>(image.constData() + sections[i].sh_offset);
+        const auto *entries
+                = reinterpret_cast<const Elf64_Sym *>(image.constData() + sections[i].sh_offset);
         const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
         for (std::size_t s = 0; s < count; ++s) {
             const Elf64_Sym &symbol = entries[s];

@@ -27,10 +27,7 @@ const auto *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtAppl
 class U_NORVATest : public ::testing::Test
 {
 protected:
-    U_NORVATest()
-    {
-        dataBase.setParams(erp.logonLines());
-    }
+    U_NORVATest() { dataBase.setParams(erp.logonLines()); }
 
     void setCompany(double company)
     {
@@ -116,7 +113,8 @@ TEST_F(U_NORVATest, LogotipoEmpresaSkipsOnlyAMatchingHeader)
     const std::vector<Case> cases {
             {"plain BMP", plain, true},
             {"matching header", header(1, 0x0100, quint32(plain.size())) + plain, true},
-            {"header with a wrong size", header(1, 0x0100, quint32(plain.size() + 1)) + plain, false},
+            {"header with a wrong size", header(1, 0x0100, quint32(plain.size() + 1)) + plain,
+             false},
             {"header with a wrong count", header(2, 0x0100, quint32(plain.size())) + plain, false},
             {"header with a wrong type", header(1, 0x0200, quint32(plain.size())) + plain, false},
             {"header alone", header(1, 0x0100, 0), false},
@@ -161,18 +159,21 @@ TEST_F(U_NORVATest, UsuarioAtualIsTheSessionsUser)
 
 TEST_F(U_NORVATest, BuscaValorReturnsTheFirstColumnWithItsType)
 {
-    const Value supplier = BuscaValor(QStringLiteral("NORVA_MAT.Fornecedor"), QStringLiteral("razao_social"),
-                                      QStringLiteral("codigo_fornecedor"), Value::real(10));
+    const Value supplier
+            = BuscaValor(QStringLiteral("NORVA_MAT.Fornecedor"), QStringLiteral("razao_social"),
+                         QStringLiteral("codigo_fornecedor"), Value::real(10));
     EXPECT_EQ(supplier, Value::text(QStringLiteral("Fornecedor Dez")));
 
-    const Value family = BuscaValor(QStringLiteral("NORVA_MAT.MATERIAL"), QStringLiteral("codigo_familia"),
-                                    QStringLiteral("codigo_material"), Value::real(1000));
+    const Value family
+            = BuscaValor(QStringLiteral("NORVA_MAT.MATERIAL"), QStringLiteral("codigo_familia"),
+                         QStringLiteral("codigo_material"), Value::real(1000));
     ASSERT_FALSE(family.isNull());
     EXPECT_NE(family.type(), ValueType::Text);
     EXPECT_EQ(family.asInteger(), 100);
 
     EXPECT_EQ(BuscaValor(QStringLiteral("NORVA_RH.FUNCIONARIO"), QStringLiteral("nome"),
-                         QStringLiteral("UPPER(username)"), Value::text(QStringLiteral("COMPRADOR"))),
+                         QStringLiteral("UPPER(username)"),
+                         Value::text(QStringLiteral("COMPRADOR"))),
               Value::text(QStringLiteral("Comprador Um")));
     EXPECT_EQ(dataBase.dataSetCount(), 0);
 }
@@ -180,23 +181,26 @@ TEST_F(U_NORVATest, BuscaValorReturnsTheFirstColumnWithItsType)
 TEST_F(U_NORVATest, BuscaValorWithoutARowIsNull)
 {
     const QString table = QStringLiteral("NORVA_MAT.FAMILIA");
-    EXPECT_TRUE(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_familia"), Value::real(999)).isNull());
+    EXPECT_TRUE(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_familia"),
+                           Value::real(999))
+                        .isNull());
     // The key is a bound value, never part of the statement.
     EXPECT_TRUE(BuscaValor(QStringLiteral("NORVA_RH.FUNCIONARIO"), QStringLiteral("nome"),
                            QStringLiteral("UPPER(username)"),
                            Value::text(QStringLiteral("X' OR '1'='1")))
                         .isNull());
-    EXPECT_TRUE(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_familia"), Value()).isNull());
+    EXPECT_TRUE(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_familia"), Value())
+                        .isNull());
 }
 
 TEST_F(U_NORVATest, BuscaValorAddsTheExtraCondition)
 {
     const QString table = QStringLiteral("NORVA_MAT.MATERIAL");
-    EXPECT_EQ(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_material"), Value::real(1000),
-                         QStringLiteral("codigo_familia = 100")),
+    EXPECT_EQ(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_material"),
+                         Value::real(1000), QStringLiteral("codigo_familia = 100")),
               Value::text(QStringLiteral("Parafuso")));
-    EXPECT_TRUE(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_material"), Value::real(1000),
-                           QStringLiteral("codigo_familia = 200"))
+    EXPECT_TRUE(BuscaValor(table, QStringLiteral("nome"), QStringLiteral("codigo_material"),
+                           Value::real(1000), QStringLiteral("codigo_familia = 200"))
                         .isNull());
 }
 
@@ -223,7 +227,8 @@ TEST_F(U_NORVATest, DataHoraServidorIsTheServerClockToTheSecond)
 
 TEST_F(U_NORVATest, PermissaoAcessoGrantsEverything)
 {
-    EXPECT_TRUE(PermissaoAcesso(QStringLiteral("print"), QStringLiteral("F_RelOrdensCompraPrevisaoEntrega")));
+    EXPECT_TRUE(PermissaoAcesso(QStringLiteral("print"),
+                                QStringLiteral("F_RelOrdensCompraPrevisaoEntrega")));
     EXPECT_TRUE(PermissaoAcesso(QString(), QString()));
 }
 
