@@ -1,0 +1,325 @@
+// The report viewer: page commands over a lazily generated Document, zoom, the scroll box's
+// geometry, painting of the page on display, and printing through the platform's dialog.
+#include "platform/reporting/viewer/ReportViewer.h"
+
+#include "platform/reporting/Document.h"
+#include "platform/reporting/Geometry.h"
+#include "platform/reporting/Output.h"
+#include "platform/reporting/PagePainter.h"
+#include "platform/reporting/Report.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace norva::reporting {
+
+namespace {
+
+// The smallest zoom, in pixels per mm, so that a tiny window still shows a (tiny) page.
+constexpr double MinScale = 0.05;
+constexpr int LastPossiblePage = std::numeric_limits<int>::max();
+
+} // namespace
+
+ReportViewer::ReportViewer(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    // The vertical bar stays, so that fitting the page to the width never makes the bar
+    // appear and disappear in turn as the width it takes changes the zoom.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    verticalScrollBar()->setSingleStep(LineStep);
+    horizontalScrollBar()->setSingleStep(LineStep);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+ReportViewer::~ReportViewer() = default;
+
+void ReportViewer::setReport(Report *report)
+{
+    m_report = report;
+    m_document.reset();
+    ++m_documentSerial;
+    m_pageIndex = -1;
+    m_pixmap = QPixmap();
+    layoutScrollBars();
+    viewport()->update();
+    setStatus(QString());
+}
+
+void ReportViewer::generate()
+{
+    if (!m_report)
+        throw std::logic_error("ReportViewer: no report to generate");
+    norva::ui::WaitCursor wait;
+    auto document = std::make_unique<Document>(*m_report);
+    try {
+        generateTo(*document, 0);
+    } catch (...) {
+        setStatus(pageStatus());
+        throw;
+    }
+    m_document = std::move(document);
+    ++m_documentSerial;
+    m_pageIndex = -1;
+    showPage(0);
+}
+
+bool ReportViewer::generateTo(Document &document, int index)
+{
+    while (document.generatedPageCount() <= index && !document.isComplete()) {
+        const int next = document.generatedPageCount();
+        setStatus(QStringLiteral("Gerando a página %1...").arg(next + 1));
+        if (!document.hasPage(next))
+            break;
+    }
+    return index < document.generatedPageCount();
+}
+
+void ReportViewer::firstPage()
+{
+    gotoPage(1);
+}
+
+void ReportViewer::priorPage()
+{
+    gotoPage(m_pageIndex);
+}
+
+void ReportViewer::nextPage()
+{
+    gotoPage(m_pageIndex < LastPossiblePage - 1 ? m_pageIndex + 2 : LastPossiblePage);
+}
+
+void ReportViewer::lastPage()
+{
+    gotoPage(LastPossiblePage);
+}
+
+void ReportViewer::gotoPage(int page)
+{
+    if (!m_document)
+        return;
+    norva::ui::WaitCursor wait;
+    int index = std::max(page, 1) - 1;
+    try {
+        if (!generateTo(*m_document, index))
+            index = m_document->generatedPageCount() - 1;
+    } catch (...) {
+        setStatus(pageStatus());
+        throw;
+    }
+    showPage(index);
+}
+
+void ReportViewer::showPage(int index)
+{
+    const bool other = index != m_pageIndex;
+    m_pageIndex = index;
+    layoutScrollBars();
+    if (other)
+        verticalScrollBar()->setValue(0);
+    viewport()->update();
+    setStatus(pageStatus());
+    emit pageChanged();
+}
+
+void ReportViewer::setStatus(const QString &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+QString ReportViewer::pageStatus() const
+{
+    if (!m_document || m_pageIndex < 0)
+        return QString();
+    if (m_document->isComplete())
+        return QStringLiteral("Página %1 de %2")
+                .arg(m_pageIndex + 1)
+                .arg(m_document->generatedPageCount());
+    return QStringLiteral("Página %1").arg(m_pageIndex + 1);
+}
+
+void ReportViewer::setZoomSetting(ZoomSetting setting)
+{
+    m_zoomSetting = setting;
+    layoutScrollBars();
+    viewport()->update();
+}
+
+void ReportViewer::setZoomPercentage(int percentage)
+{
+    m_zoomPercentage = std::max(percentage, 1);
+    setZoomSetting(ZoomSetting::Percentage);
+}
+
+QSizeF ReportViewer::paperSize() const
+{
+    if (m_document && m_pageIndex >= 0) {
+        // Made already: asking for it generates nothing.
+        const Page &page = m_document->page(m_pageIndex);
+        return QSizeF(page.width(), page.height());
+    }
+    if (m_report)
+        return QSizeF(m_report->pageSetup().paperWidth, m_report->pageSetup().paperHeight);
+    const PageSetup a4;
+    return QSizeF(a4.paperWidth, a4.paperHeight);
+}
+
+double ReportViewer::scale() const
+{
+    const QSizeF paper = paperSize();
+    const QSize view = viewport()->size();
+    const double fitWidth = (view.width() - 2 * PageGap) / paper.width();
+    const double fitHeight = (view.height() - 2 * PageGap) / paper.height();
+    switch (m_zoomSetting) {
+    case ZoomSetting::PageWidth:
+        return std::max(MinScale, fitWidth);
+    case ZoomSetting::WholePage:
+        return std::max(MinScale, std::min(fitWidth, fitHeight));
+    case ZoomSetting::Percentage:
+        break;
+    }
+    return logicalDpiX() / MmPerInch * m_zoomPercentage / 100.0;
+}
+
+QSize ReportViewer::pagePixels() const
+{
+    // Rounded down, so that a page fitted to the visible area never needs a scroll bar.
+    const QSizeF paper = paperSize();
+    const double s = scale();
+    return QSize(std::max(1, static_cast<int>(std::floor(paper.width() * s + 1e-9))),
+                 std::max(1, static_cast<int>(std::floor(paper.height() * s + 1e-9))));
+}
+
+void ReportViewer::layoutScrollBars()
+{
+    const QSize view = viewport()->size();
+    const QSize content
+            = m_pageIndex < 0 ? QSize(0, 0) : pagePixels() + QSize(2 * PageGap, 2 * PageGap);
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setPageStep(std::max(1, view.width()));
+    horizontal->setRange(0, std::max(0, content.width() - view.width()));
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setPageStep(std::max(1, view.height()));
+    vertical->setRange(0, std::max(0, content.height() - view.height()));
+}
+
+int ReportViewer::pageEnd() const
+{
+    // A scroll box's range is the height of its contents, and Qt's maximum is that range less
+    // the visible height (the page step).
+    return verticalScrollBar()->maximum();
+}
+
+QRect ReportViewer::pageRect() const
+{
+    if (m_pageIndex < 0)
+        return QRect();
+    const QSize page = pagePixels();
+    const QSize view = viewport()->size();
+    const auto place = [](int pageExtent, int viewExtent, int scrolled) {
+        if (pageExtent + 2 * PageGap <= viewExtent)
+            return (viewExtent - pageExtent) / 2;
+        return PageGap - scrolled;
+    };
+    return QRect(QPoint(place(page.width(), view.width(), horizontalScrollBar()->value()),
+                        place(page.height(), view.height(), verticalScrollBar()->value())),
+                 page);
+}
+
+const QPixmap &ReportViewer::pagePixmap()
+{
+    const QSize size = pagePixels();
+    const qreal ratio = devicePixelRatioF();
+    if (!m_pixmap.isNull() && m_pixmapSerial == m_documentSerial && m_pixmapPage == m_pageIndex
+        && m_pixmapSize == size && m_pixmapRatio == ratio)
+        return m_pixmap;
+    m_pixmap = QPixmap(size * ratio);
+    m_pixmap.setDevicePixelRatio(ratio);
+    m_pixmap.fill(palette().color(QPalette::Base));
+    QPainter painter(&m_pixmap);
+    paintPage(painter, m_document->page(m_pageIndex), scale());
+    painter.end();
+    m_pixmapSerial = m_documentSerial;
+    m_pixmapPage = m_pageIndex;
+    m_pixmapSize = size;
+    m_pixmapRatio = ratio;
+    return m_pixmap;
+}
+
+void ReportViewer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    if (!m_document || m_pageIndex < 0)
+        return;
+    painter.drawPixmap(pageRect().topLeft(), pagePixmap());
+}
+
+void ReportViewer::resizeEvent(QResizeEvent *)
+{
+    layoutScrollBars();
+    viewport()->update();
+}
+
+void ReportViewer::scrollContentsBy(int, int)
+{
+    // The page is placed from the scroll positions at each paint (it may be centred, which
+    // a plain scroll of the pixels would not keep).
+    viewport()->update();
+}
+
+void ReportViewer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        m_pixmap = QPixmap();
+    QAbstractScrollArea::changeEvent(event);
+}
+
+bool ReportViewer::print()
+{
+    if (!m_report)
+        throw std::logic_error("ReportViewer: no report to print");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Report"));
+    printer.setDuplex(QPrinter::DuplexNone);
+    if (!norva::ui::Dialogs::instance().printDialog(printer, true))
+        return false;
+
+    PageRange range;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        range.first = printer.fromPage();
+        range.last = std::max(printer.toPage(), printer.fromPage());
+    } else if (printer.printRange() == QPrinter::CurrentPage && m_pageIndex >= 0) {
+        range.first = range.last = m_pageIndex + 1;
+    }
+
+    norva::ui::WaitCursor wait;
+    Document printed(*m_report);
+    try {
+        generateTo(printed, range.last > 0 ? range.last - 1 : LastPossiblePage - 1);
+        setStatus(QStringLiteral("Imprimindo..."));
+        reporting::print(printed, printer, range);
+    } catch (...) {
+        setStatus(pageStatus());
+        throw;
+    }
+    setStatus(pageStatus());
+    return true;
+}
+
+} // namespace norva::reporting
