@@ -66,6 +66,8 @@ int runHost(const HostOptions &options)
     // The batch option --pdf joins here: it runs the report into a PDF file without a window.
 
     const int code = QApplication::exec();
+    // Called here rather than by the loader's destructor, so that its failure is shown too.
+    HostWindow::guardedCall([&] { module->libExit(); });
     return code != 0 ? code : (screenshotSaved ? 0 : 1);
 }
 

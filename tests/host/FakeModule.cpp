@@ -45,8 +45,11 @@ Q_DECL_EXPORT void Ex_F_RelOrdensCompraPrevisaoEntrega(void *, std::uint8_t moda
 
 Q_DECL_EXPORT void LibExit()
 {
-    if (s_record)
-        ++s_record->libExitCalls;
+    if (!s_record)
+        return;
+    ++s_record->libExitCalls;
+    if (s_record->failLibExit)
+        throw std::runtime_error("falha simulada do LibExit");
 }
 
 } // extern "C"

@@ -16,6 +16,7 @@ struct FakeModuleRecord
     int libExitCalls = 0;
     bool failDbSync = false;
     bool failReport = false;
+    bool failLibExit = false;
 };
 
 // Exported by the fake library; the record must outlive the library's use.

@@ -405,6 +405,16 @@ TEST_F(HostRunTest, HandsTheConnectionOverThenExitsTheModule)
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
+TEST_F(HostRunTest, LibExitFailureIsShownAndTheModuleStillUnloads)
+{
+    FakeModule fake;
+    fake.record.failLibExit = true;
+    EXPECT_EQ(runHost(options(fakeModulePath)), 0);
+    EXPECT_EQ(fake.record.libExitCalls, 1);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages.front().text, QStringLiteral("falha simulada do LibExit"));
+}
+
 TEST_F(HostRunTest, RunsWithTheRealModule)
 {
     EXPECT_EQ(runHost(options(realModulePath)), 0);

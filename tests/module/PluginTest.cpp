@@ -3,6 +3,7 @@
 // reach the host as exceptions, and repeated load and unload cycles.
 #include "ModuleTestSupport.h"
 
+#include "module/ModuleError.h"
 #include "module/ModuleExports.h"
 #include "platform/ui/Application.h"
 #include "support/RecordingDialogs.h"
@@ -195,6 +196,45 @@ TEST_F(PluginTest, DBSyncHandsTheConnectionOver)
     plugin.libExit();
 }
 
+TEST_F(PluginTest, SecondDBSyncWithAnotherHandleReplacesTheFirst)
+{
+    LoadedPlugin plugin;
+    host.writeParameter(QStringLiteral("LANGUAGE"), QStringLiteral("3"), 1);
+    plugin.dbSync(nullptr, host.handle(), nullptr);
+    ASSERT_EQ(activeLanguage(), 3);
+
+    HostConnection other(QStringLiteral("Host_Other"), erp);
+    other.writeParameter(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("2"), 1);
+    plugin.dbSync(nullptr, other.handle(), nullptr);
+
+    Database *dataBase = Session::instance().findDatabase(QStringLiteral("Data_Base"));
+    EXPECT_EQ(dataBase->handle(), other.handle());
+    EXPECT_EQ(dataBase->params().lines(), QStringList {QStringLiteral("DEFAULT COMPANY=2")});
+    EXPECT_EQ(activeLanguage(), 1);
+    plugin.libExit();
+    EXPECT_TRUE(Session::instance().hasConnection(host.handle()));
+    EXPECT_TRUE(Session::instance().hasConnection(other.handle()));
+}
+
+TEST_F(PluginTest, DBSyncFailureWhileReadingTheRowsKeepsTheHandleAndTheRows)
+{
+    std::shared_ptr<WrappingDriver::State> driver
+            = WrappingDriver::install(QStringLiteral("WRAPPED"));
+    HostConnection wrapped(QStringLiteral("Host_Wrapped"), erp, QStringLiteral("WRAPPED"));
+    LoadedPlugin plugin;
+    wrapped.writeParameter(QStringLiteral("LANGUAGE"), QStringLiteral("2"), 1);
+    driver->failOn = QStringLiteral("from norva.norva_session where");
+    EXPECT_THROW(plugin.dbSync(nullptr, wrapped.handle(), nullptr), norva::db::DatabaseError);
+    driver->failOn.clear();
+
+    Database *dataBase = Session::instance().findDatabase(QStringLiteral("Data_Base"));
+    EXPECT_EQ(dataBase->state(), Database::State::Adopted);
+    EXPECT_EQ(dataBase->params().value(QStringLiteral("OPEN MODE")), QStringLiteral("READ/WRITE"));
+    EXPECT_EQ(activeLanguage(), 1);
+    EXPECT_EQ(wrapped.sessionRows(), QStringList {QStringLiteral("*BDE*LANGUAGE")});
+    plugin.libExit();
+}
+
 TEST_F(PluginTest, DBSyncFailureReachesTheHostAsItsOwnType)
 {
     LoadedPlugin plugin;
@@ -215,8 +255,9 @@ TEST_F(PluginTest, LibExitTwiceThenUnload)
     EXPECT_EQ(dataModule(), nullptr);
     EXPECT_EQ(Session::instance().findDatabase(QStringLiteral("Data_Base")), nullptr);
     EXPECT_NO_THROW(plugin.libExit());
-    // Calling DBSync after LibExit breaks the contract; it fails instead of crashing.
-    EXPECT_THROW(plugin.dbSync(nullptr, host.handle(), nullptr), std::exception);
+    // Calling DBSync after LibExit breaks the contract; it fails, with the module's own
+    // exception type, instead of crashing.
+    EXPECT_THROW(plugin.dbSync(nullptr, host.handle(), nullptr), ModuleError);
     plugin.unload();
 
     EXPECT_FALSE(pluginIsMapped());
