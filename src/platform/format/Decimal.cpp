@@ -180,7 +180,13 @@ double Decimal::toDouble() const
     if (isZero())
         return 0.0;
     const std::string text = (m_negative ? "-0." : "0.") + m_digits + "e" + std::to_string(m_exponent);
-    return std::strtod(text.c_str(), nullptr);
+    // from_chars, not strtod: strtod follows LC_NUMERIC, which a running Qt application sets to
+    // the user's locale, where the decimal separator is a comma.
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return (m_negative ? -1.0 : 1.0) * (m_exponent > 0 ? HUGE_VAL : 0.0);
+    return value;
 }
 
 std::string Decimal::toString() const

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 #include <limits>
 
 using namespace norva::format;
@@ -257,3 +259,23 @@ TEST(DecimalSum, FallsBackToDoubleWhenTooWide)
 }
 
 } // namespace
+
+// A running Qt application sets LC_NUMERIC to the user's locale, where pt_BR writes the decimal
+// separator as a comma; reading a Decimal back as a double must not depend on it.
+TEST(Decimal, ToDoubleIgnoresTheProcessNumericLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"))
+        GTEST_SKIP() << "pt_BR.UTF-8 locale not installed";
+    const struct
+    {
+        const char *text;
+        double expected;
+    } cases[] = {{"7.5", 7.5}, {"-12.5", -12.5}, {"0.001", 0.001}, {"1234567.89", 1234567.89}};
+    for (const auto &c : cases) {
+        norva::format::Decimal d;
+        ASSERT_TRUE(norva::format::Decimal::parse(c.text, d)) << c.text;
+        EXPECT_DOUBLE_EQ(d.toDouble(), c.expected) << c.text;
+    }
+    std::setlocale(LC_NUMERIC, previous.c_str());
+}
