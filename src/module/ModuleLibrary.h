@@ -9,6 +9,11 @@
 // Unload destroys the application object and with it whatever module-wide object is still
 // alive.
 //
+// The load runs from the library's initialisers, before those of the static libraries linked
+// into it: a unit whose code runs at load (the module-wide objects' constructors) must not
+// rely on a namespace-scope global that needs run-time initialisation (a QString, a container);
+// constants and function-local statics are fine.
+//
 // Module-wide objects, in the order of creation (objects of later subsystems take their places
 // in this order when they join; see ModuleLibrary.cpp):
 //   F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report, F_Erro,
