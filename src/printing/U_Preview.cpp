@@ -220,7 +220,12 @@ TF_Preview::TF_Preview(QWidget *owner)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
-    QFont formFont(QStringLiteral("MS Sans Serif"));
+    // Where "MS Sans Serif" is not installed, a sans serif of Arial's widths keeps the captions
+    // within the controls' design sizes.
+    QFont formFont;
+    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arial")});
+    formFont.setStyleHint(QFont::SansSerif);
     formFont.setPixelSize(11);
     setFont(formFont);
     resize(979, 692);
