@@ -488,7 +488,7 @@ bool holdsLine(const QString &text, int row)
 
 TEST_F(PreviewPrintTest, PrintsTheChosenPagesToAPdfFile)
 {
-    enum class How { CtrlP, Button, MenuItem };
+    enum class How { CtrlP, Button, AltI, MenuItem };
     const struct
     {
         const char *name;
@@ -499,10 +499,10 @@ TEST_F(PreviewPrintTest, PrintsTheChosenPagesToAPdfFile)
         int firstRow; // the first and last rows printed
         int lastRow;
     } cases[] = {
+            {"page 1 alone with Alt+I", How::AltI, 1, 1, 1, 1, 26},
             {"all pages with Ctrl+P", How::CtrlP, 0, 0, 4, 1, 100},
             {"pages 2 to 3 with the button", How::Button, 2, 3, 2, 27, 78},
             {"page 4 to 9 from the menu", How::MenuItem, 4, 9, 1, 79, 100},
-            {"page 1 alone", How::CtrlP, 1, 1, 1, 1, 26},
     };
     int generations = sample.generations;
     for (const auto &c : cases) {
@@ -515,6 +515,12 @@ TEST_F(PreviewPrintTest, PrintsTheChosenPagesToAPdfFile)
             break;
         case How::Button:
             QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+            break;
+        case How::AltI:
+            // A button's mnemonic clicks it the way Qt animates a click: a moment later.
+            press(Qt::Key_I, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sample.generations > generations; }))
+                    << c.name;
             break;
         case How::MenuItem:
             form->Imprime1->trigger();
@@ -577,7 +583,7 @@ TEST_F(PreviewPrintTest, FailureWhilePrintingIsReportedAndThePreviewStays)
     EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1"));
 }
 
-TEST_F(PreviewTest, EscapeClosesFromEveryControl)
+TEST_F(PreviewTest, EscapeAndSairClose)
 {
     const struct
     {
@@ -596,6 +602,12 @@ TEST_F(PreviewTest, EscapeClosesFromEveryControl)
             {"the Sair button",
              [](PreviewTest &t) {
                  QTest::mouseClick(t.form->B_Sair, Qt::LeftButton);
+             }},
+            {"the Sair button's Alt+S",
+             [](PreviewTest &t) {
+                 t.press(Qt::Key_S, Qt::AltModifier);
+                 // The mnemonic's click comes a moment later, as Qt animates it.
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return !t.form->isVisible(); }));
              }},
             {"the Sair menu item",
              [](PreviewTest &t) {
