@@ -518,10 +518,15 @@ void TF_Preview::ppViewer1PageChange()
 void TF_Preview::ppViewer1StatusChange()
 {
     L_Status->setText(ppViewer1->status());
-    // Generation runs without returning to the event loop: the line is painted now, so that
-    // it tells which page is being made while that goes on.
-    if (L_Status->isVisible())
+    // Generation runs without returning to the event loop, so the line is painted here to tell
+    // which page is being made; a few times a second is enough for the eye, and painting it
+    // for every page would slow down a long run to the last page.
+    constexpr qint64 RepaintIntervalMs = 100;
+    if (L_Status->isVisible()
+        && (!m_statusPainted.isValid() || m_statusPainted.elapsed() >= RepaintIntervalMs)) {
         L_Status->repaint();
+        m_statusPainted.start();
+    }
 }
 
 void TF_Preview::B_ImprimeClick()

@@ -12,6 +12,8 @@
 
 #include "platform/ui/Form.h"
 
+#include <QElapsedTimer>
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -101,6 +103,10 @@ protected:
     // The keys of PopupMenu1 act wherever the focus is, before the control sees them, even in
     // a control that would take them for itself (Ctrl+Z in the page number field).
     bool keyPressPreview(QKeyEvent *event) override;
+
+private:
+    // Since the status line was last painted while pages were being made.
+    QElapsedTimer m_statusPainted;
 };
 
 } // namespace norva::printing
