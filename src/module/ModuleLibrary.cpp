@@ -1,6 +1,7 @@
 // Load, DBSync, LibExit and unload of the module library.
 #include "module/ModuleLibrary.h"
 
+#include "errors/U_Erro.h"
 #include "module/ModuleError.h"
 #include "module/ModuleFormat.h"
 #include "module/U_Datamodule_Library.h"
@@ -23,6 +24,7 @@ void freeReference(T *&reference)
 
 void clearReferences()
 {
+    norva::errors::F_Erro = nullptr;
     DataModule_Library = nullptr;
 }
 
@@ -41,6 +43,8 @@ ModuleLibrary::ModuleLibrary()
         //     (the lookup dialogs, with their subsystem),
         //   F_Erro (the error dialog, with its subsystem),
         //   DataModule_Library.
+        // A widget cannot have the plain owner object as parent: it is adopted instead.
+        norva::errors::F_Erro = m_application->adopt(new norva::errors::TF_Erro());
         DataModule_Library = new TDataModule_Library(owner);
     } catch (...) {
         clearReferences();
@@ -61,8 +65,14 @@ void ModuleLibrary::DBSync(norva::db::ConnectionHandle handle)
     if (!DataModule_Library)
         throw ModuleError(QStringLiteral("DBSync chamado depois de LibExit."));
     m_application->ensureMainWindow();
-    // The application-wide exception handler becomes Translate of F_Erro here, when the error
-    // dialog joins; until then failures in handlers get the platform's default message.
+    // From here on every failure that escapes a handler goes to Translate of F_Erro; what
+    // Translate throws travels on to the host (Application.h).
+    // LibExit removes the handler before it frees F_Erro, so the dialog is there whenever the
+    // handler runs.
+    m_application->setExceptionHandler([](const std::exception &failure) {
+        if (norva::errors::F_Erro)
+            norva::errors::F_Erro->Translate(nullptr, failure);
+    });
     DataModule_Library->RecebeConexao(handle);
 }
 
@@ -71,6 +81,9 @@ void ModuleLibrary::LibExit()
     // In this order: F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_Erro (with their
     // subsystems), DataModule_Library. F_PesquisaGlobal5Report is left to the application
     // object. Freeing the data module closes Database1; a handed-over handle is only released.
+    // The handler goes before the dialog it calls.
+    m_application->setExceptionHandler({});
+    freeReference(norva::errors::F_Erro);
     freeReference(DataModule_Library);
     // The counterpart of the deferred initialisation: the toolkit has nothing to finalise.
 }

@@ -1,0 +1,146 @@
+// The close button, the Escape menu and the Enter rules of TF_Single_Form5.
+#include "controls/C_Form5.h"
+
+#include "platform/ui/Dispatch.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace norva::controls {
+
+namespace {
+
+// The door picture of B_Sair, drawn here; QIcon derives its disabled look from it.
+QIcon exitPicture()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 128), 1.2));
+    painter.setBrush(QColor(205, 170, 110));
+    painter.drawRect(QRectF(3.5, 1.5, 8, 13));
+    painter.setBrush(QColor(0, 0, 128));
+    painter.drawEllipse(QPointF(9.5, 8.5), 0.9, 0.9);
+    painter.setPen(QPen(QColor(200, 0, 0), 1.6));
+    painter.drawLine(QPointF(12, 8), QPointF(15.5, 8));
+    painter.drawLine(QPointF(13.8, 6), QPointF(15.5, 8));
+    painter.drawLine(QPointF(13.8, 10), QPointF(15.5, 8));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TF_Single_Form5::TF_Single_Form5(QWidget *parent)
+    : TF_Global_Form5(parent)
+{
+    // Sizeable, with system menu and minimise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QPalette black = palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::Text, Qt::black);
+    setPalette(black);
+    setKeyPreview(true);
+
+    B_Sair = new QToolButton(ToolBar1);
+    B_Sair->setObjectName(QStringLiteral("B_Sair"));
+    B_Sair->setText(QStringLiteral("&Sair"));
+    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
+    B_Sair->setIcon(exitPicture());
+    B_Sair->setAutoRaise(true);
+    B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    B_Sair->setFixedSize(65, 26);
+    B_Sair->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    ToolBar1->addWidget(B_Sair);
+    norva::ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = PopupMenu3->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    // The shortcut works anywhere in the window, as the popup menu's shortcuts do, without the
+    // menu being open.
+    Sair1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Sair1);
+    norva::ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu3->popup(mapToGlobal(at)); });
+}
+
+TF_Single_Form5::~TF_Single_Form5() = default;
+
+void TF_Single_Form5::runFormCreate()
+{
+    norva::ui::dispatch([this] { FormCreate(); });
+}
+
+void TF_Single_Form5::FormCreate()
+{
+    QCoreApplication::processEvents();
+}
+
+void TF_Single_Form5::FormKeyPress(QChar &key)
+{
+    if (key != QChar(13))
+        return;
+    QWidget *focused = activeControl();
+    for (QWidget *w = focused; w && w != this; w = w->parentWidget()) {
+        if (auto *grid = qobject_cast<TDBGrid *>(w)) {
+            const QAbstractItemModel *model = grid->model();
+            if (model && model->columnCount() > 0) {
+                QModelIndex current = grid->currentIndex();
+                const int row = current.isValid() ? current.row() : 0;
+                const int column = current.isValid() ? current.column() : -1;
+                const int next = (column + 1) % model->columnCount();
+                if (row < model->rowCount())
+                    grid->setCurrentIndex(model->index(row, next));
+            }
+            return; // the grid receives the Enter as well
+        }
+        if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+            return; // a new line in the field
+    }
+    key = QChar(0);
+    focusNextControl();
+}
+
+void TF_Single_Form5::B_SairClick()
+{
+    if (isModal() && testAttribute(Qt::WA_ShowModal))
+        reject();
+    else
+        close();
+}
+
+void TF_Single_Form5::Sair1Click()
+{
+    B_Sair->click();
+}
+
+bool TF_Single_Form5::keyPressPreview(QKeyEvent *event)
+{
+    if (TF_Global_Form5::keyPressPreview(event))
+        return true;
+    if (!isEnterKey(event))
+        return false;
+    QChar key(13);
+    FormKeyPress(key);
+    return key.isNull();
+}
+
+} // namespace norva::controls
