@@ -63,7 +63,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     B_Sair->setAutoRaise(true);
     B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Sair->setFixedSize(65, 26);
-    B_Sair->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    B_Sair->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; margin: 0px; }"));
     ToolBar1->addWidget(B_Sair);
     norva::ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
 

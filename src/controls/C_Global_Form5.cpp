@@ -54,6 +54,8 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     ToolBar1->setFixedHeight(30);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setMovable(false);
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     makeWhite(ToolBar1);
     ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));

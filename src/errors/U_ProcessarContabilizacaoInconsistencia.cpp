@@ -68,6 +68,18 @@ public:
             return headings.value(section);
         return RowSetModel::headerData(section, orientation, role);
     }
+
+    // Dates show as date texts in the module's short date format ("dd/mm/yyyy").
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.isValid()) {
+            const norva::db::Value &value = rowSet().value(index.row(), index.column());
+            if (value.type() == norva::db::ValueType::DateTime)
+                return norva::format::formatDateTime(norva::module::shortDateFormat(), value.asDateTime(),
+                                                     norva::module::moduleFormatSettings());
+        }
+        return RowSetModel::data(index, role);
+    }
 };
 
 } // namespace
@@ -103,7 +115,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setAutoRaise(true);
     B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Imprime->setFixedSize(70, 26);
-    B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; margin: 0px; }"));
     ToolBar1->addWidget(B_Imprime);
     norva::ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
 

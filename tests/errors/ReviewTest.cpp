@@ -69,7 +69,7 @@ TEST_F(ReviewTest, ShowsTheRowsCountsThemAndCleansUpWhenClosedWithEscape)
     const QString longText = QString(240, QLatin1Char('a')) + QStringLiteral(" fim do texto longo que passa de 250");
     collect(1234, longText);
     int gridRows = -1;
-    QString footer, firstDescription, header0, title;
+    QString footer, firstDescription, firstDate, header0, title;
     long long tableWhileShown = -1;
     whenShown(kReview, [&](QWidget *w) {
         auto *window = static_cast<TF_ProcessarContabilizacaoInconsistencia *>(w);
@@ -79,6 +79,8 @@ TEST_F(ReviewTest, ShowsTheRowsCountsThemAndCleansUpWhenClosedWithEscape)
         const int descricao = window->Q_Inconsistencia.fieldIndex(QStringLiteral("DESCRICAO"));
         const int empresa = window->Q_Inconsistencia.fieldIndex(QStringLiteral("CODIGO_EMPRESA"));
         firstDescription = window->cxGrid1->model()->index(0, descricao).data().toString();
+        const int data = window->Q_Inconsistencia.fieldIndex(QStringLiteral("DATA"));
+        firstDate = window->cxGrid1->model()->index(0, data).data().toString();
         header0 = window->cxGrid1->model()->headerData(empresa, Qt::Horizontal).toString();
         tableWhileShown = rowsOf("NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO");
         QTest::keyClick(window->cxGrid1, Qt::Key_Escape);
@@ -89,6 +91,7 @@ TEST_F(ReviewTest, ShowsTheRowsCountsThemAndCleansUpWhenClosedWithEscape)
     EXPECT_EQ(footer, QStringLiteral("Total:1.234"));
     EXPECT_EQ(header0, QStringLiteral("Empresa"));
     EXPECT_EQ(firstDescription, longText.left(250));
+    EXPECT_EQ(firstDate, QStringLiteral("16/12/2026"));
     EXPECT_EQ(tableWhileShown, 1234);
     // Nothing of the normal branch: no dialog, no technical message kept.
     EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
