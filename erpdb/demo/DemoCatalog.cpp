@@ -110,7 +110,7 @@ QString digits(DemoRandom &random, int count)
 }
 
 // Products per family: what is bought, the unit it is counted in, a price range in reais per
-// unit, the specifications that tell its variants apart and the brands it is sold under (both
+// unit, the variants that tell its items apart and the brands it is sold under (both
 // lists separated by "|").
 struct Product
 {
@@ -119,7 +119,7 @@ struct Product
     QuantityUnit unit;
     double minPrice;
     double maxPrice;
-    const char *specifications;
+    const char *variants;
     const char *brands;
 };
 const Product kProducts[] = {
@@ -369,7 +369,7 @@ DemoMaterial drawMaterial(DemoRandom &random, int code)
         material.familyCode = product.family;
 
     QString name = QString::fromUtf8(product.name) + QLatin1Char(' ')
-            + pickFrom(random, product.specifications);
+            + pickFrom(random, product.variants);
     if (random.chance(300))
         name += QStringLiteral(" - ") + pickFrom(random, product.brands);
     if (material.longName) {

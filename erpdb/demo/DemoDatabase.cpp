@@ -439,17 +439,17 @@ void Generator::insertScenarioOrders()
         order.discountBasisPoints = scenario.discountBasisPoints;
         order.additionsBasisPoints = scenario.additionsBasisPoints;
         order.freightCents = scenario.freightCents;
-        for (const ScenarioItem &spec : scenario.items) {
+        for (const ScenarioItem &planned : scenario.items) {
             ItemRow item;
-            item.material = spec.material == kNoFamily ? m_noFamilyMaterial
-                    : spec.material == kLongName       ? m_longNameMaterial
-                                                 : m_plainMaterials.at(std::size_t(spec.material));
+            item.material = planned.material == kNoFamily ? m_noFamilyMaterial
+                    : planned.material == kLongName       ? m_longNameMaterial
+                                                 : m_plainMaterials.at(std::size_t(planned.material));
             const DemoMaterial &material = m_materials.at(std::size_t(item.material - 1));
-            item.quantity = spec.quantity;
-            item.received = spec.received;
-            item.approved = spec.approved;
-            item.unitPrice = spec.unitPrice.value_or(material.unitPrice);
-            item.ipiBasisPoints = spec.ipiBasisPoints.value_or(material.ipiBasisPoints);
+            item.quantity = planned.quantity;
+            item.received = planned.received;
+            item.approved = planned.approved;
+            item.unitPrice = planned.unitPrice.value_or(material.unitPrice);
+            item.ipiBasisPoints = planned.ipiBasisPoints.value_or(material.ipiBasisPoints);
             order.items.push_back(item);
         }
         insertOrder(order);

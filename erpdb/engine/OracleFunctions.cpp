@@ -3,6 +3,7 @@
 
 #include "DatabaseError.h"
 #include "OracleErrors.h"
+#include "SqliteSupport.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -74,22 +75,6 @@ std::optional<QString> textOf(sqlite3_value *v)
         return QString::fromUtf8(data, sqlite3_value_bytes(v));
     }
     }
-}
-
-void resultText(sqlite3_context *ctx, const QString &text)
-{
-    if (text.isEmpty()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_result_text64(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-void resultError(sqlite3_context *ctx, const QString &message)
-{
-    const QByteArray utf8 = message.toUtf8();
-    sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
 void nvl(sqlite3_context *ctx, int, sqlite3_value **argv)

@@ -3,6 +3,7 @@
 
 #include "DatabaseError.h"
 #include "OracleErrors.h"
+#include "SqliteSupport.h"
 #include "OracleFunctions.h"
 #include "PasswordHash.h"
 
@@ -23,22 +24,6 @@ namespace {
 SessionState &sessionOf(sqlite3_context *ctx)
 {
     return *static_cast<SessionState *>(sqlite3_user_data(ctx));
-}
-
-void resultText(sqlite3_context *ctx, const QString &text)
-{
-    if (text.isEmpty()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_result_text64(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-void resultError(sqlite3_context *ctx, const QString &message)
-{
-    const QByteArray utf8 = message.toUtf8();
-    sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
 // SYSDATE: the server's local wall-clock time, to the second.

@@ -39,4 +39,9 @@ db::Value readColumn(sqlite3_stmt *stmt, int column);
 // The stored form of a date-time.
 QString dateTimeText(const QDateTime &dt);
 
+// Results of the engine's SQL functions: text (Oracle's empty text is null) and an error
+// carrying its Oracle-style message.
+void resultText(sqlite3_context *ctx, const QString &text);
+void resultError(sqlite3_context *ctx, const QString &message);
+
 } // namespace norva::erpdb

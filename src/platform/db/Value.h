@@ -2,7 +2,7 @@
 // floating-point number, text, date-time or byte string.
 //
 // Date-times are naive wall-clock values, as Oracle's DATE holds them: no time zone and no
-// daylight-saving rules. They are kept in a QDateTime whose time spec is UTC only so that no
+// daylight-saving rules. They are kept in a QDateTime marked as UTC only so that no
 // local-time rule can shift or reject them (midnight on a daylight-saving day always exists).
 #pragma once
 
