@@ -715,6 +715,7 @@ bool isKnownProcedure(const QString &canonicalName)
         QStringLiteral("NORVA.SET_NLS_PARAMETERS"),
         QStringLiteral("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"),
         QStringLiteral("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"),
+        QStringLiteral("NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.CONTABILIZA_LOTE"),
     };
     return procedures.contains(canonicalName);
 }

@@ -181,9 +181,16 @@ private:
             }
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK TO NORVA_BLOCK; RELEASE NORVA_BLOCK", nullptr, nullptr, nullptr);
+            // What the server collected outside the block's transaction survives its failure;
+            // the block's own failure is the one the caller gets.
+            try {
+                writeCollectedInconsistencies(*m_session);
+            } catch (...) {
+            }
             throw;
         }
         execInternal(db, QStringLiteral("RELEASE NORVA_BLOCK"));
+        writeCollectedInconsistencies(*m_session);
     }
 
     std::shared_ptr<SessionState> m_session;

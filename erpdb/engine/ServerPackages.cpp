@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <utility>
 
 namespace norva::erpdb {
 
@@ -125,6 +126,38 @@ db::Value companyCode(const db::Value &v)
     throw db::DatabaseError(oracle::numericOrValueError());
 }
 
+// NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.CONTABILIZA_LOTE: posts the session company's batch of
+// the day to the online accounting, which here always finds the same three inconsistencies,
+// collects them and fails with its CTB_ONLINE error (ORA-20100), as the real accounting does
+// when a batch cannot be posted.
+void contabilizaLote(SessionState &session)
+{
+    const db::Value company = session.company.isNull() ? db::Value::integer(0) : session.company;
+    const db::Value today = db::Value::date(QDate::currentDate());
+    struct Finding
+    {
+        int chave;
+        const char *especie;
+        const char *documento;
+        const char *descricao;
+    };
+    static const Finding findings[] = {
+        {1041, "NF ENTRADA", "000.118", "Conta contábil do fornecedor não cadastrada para a empresa."},
+        {1042, "NF ENTRADA", "000.119",
+         "Centro de custo inativo na data do lançamento: o lote não pode ser contabilizado "
+         "enquanto o centro de custo do item 3 estiver inativo; reative-o ou altere o centro "
+         "de custo do item e contabilize o lote novamente."},
+        {2210, "DUPLICATA", "DP-7731", "Histórico padrão inexistente para o evento de baixa."},
+    };
+    for (const Finding &f : findings)
+        session.collectedInconsistencies.push_back(
+            {company, today, db::Value::integer(f.chave), db::Value::text(QString::fromUtf8(f.especie)),
+             db::Value::text(QString::fromUtf8(f.documento)),
+             db::Value::text(QString::fromUtf8(f.descricao))});
+    throw db::DatabaseError(QStringLiteral(
+        "ORA-20100: CTB_ONLINE: lote contábil rejeitado: 3 inconsistências encontradas"));
+}
+
 } // namespace
 
 void registerServerFunctions(SessionState &session)
@@ -176,8 +209,27 @@ void callProcedure(SessionState &session, const QString &procedure, const std::v
                == QLatin1String("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")) {
         execInternal(session.db,
                      QStringLiteral("DELETE FROM \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\""));
+    } else if (procedure == QLatin1String("NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.CONTABILIZA_LOTE")) {
+        contabilizaLote(session);
     } else {
         throw db::DatabaseError(oracle::undeclaredIdentifier(procedure));
+    }
+}
+
+void writeCollectedInconsistencies(SessionState &session)
+{
+    std::vector<std::vector<db::Value>> rows = std::exchange(session.collectedInconsistencies, {});
+    if (rows.empty())
+        return;
+    StatementPtr insert = prepareStatement(
+        session.db, QStringLiteral("INSERT INTO \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" "
+                                   "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    for (const std::vector<db::Value> &row : rows) {
+        sqlite3_reset(insert.get());
+        for (size_t i = 0; i < row.size(); ++i)
+            bindValue(session.db, insert.get(), static_cast<int>(i + 1), row[i]);
+        while (stepStatement(session.db, insert.get())) { }
     }
 }
 

@@ -1,7 +1,8 @@
 // The server objects of the ERP database that the module calls, as native code over one
 // session: the company context (NORVA.PKG_NORVA), the language settings procedure, the role
 // NORVA_USER, norva.permissao_empresa, norva.pkg_erro.mensagem_erro and the accounting
-// inconsistency package of NORVA_FIS. Each connection has its own session state.
+// inconsistency package of NORVA_FIS, and the online accounting's batch procedure that the demo
+// and the tests use to make the accounting fail. Each connection has its own session state.
 #pragma once
 
 #include "SqliteSupport.h"
@@ -27,6 +28,11 @@ struct SessionState
     bool roleEnabled = false; // SET ROLE NORVA_USER succeeded
     bool nlsSet = false;      // NORVA.SET_NLS_PARAMETERS ran
     StatementPtr permissionQuery; // prepared on first use of permissao_empresa
+    // Inconsistencies that the online accounting collected in the current block, written to
+    // NORVA_FIS.CTB_INCONSISTENCIA_COLETADA when the block ends, whether it succeeds or fails
+    // (the server collects them in an autonomous transaction: a failing block does not undo
+    // them). Each entry is the row's values in the table's column order.
+    std::vector<std::vector<db::Value>> collectedInconsistencies;
 };
 
 // Registers SYSDATE, USER and the server functions on the session's connection.
@@ -35,6 +41,10 @@ void registerServerFunctions(SessionState &session);
 // Runs a procedure of an anonymous block (canonical name, see isKnownProcedure) with its
 // evaluated arguments. Throws norva::db::DatabaseError.
 void callProcedure(SessionState &session, const QString &procedure, const std::vector<db::Value> &args);
+
+// Writes and forgets the inconsistencies collected during the block that just ended; the
+// caller runs it after the block's own changes were kept or undone.
+void writeCollectedInconsistencies(SessionState &session);
 
 // SET ROLE role IDENTIFIED BY password: enables the role when the password matches its stored
 // hash. Throws ORA-01919 for an unknown role and ORA-01979 for a wrong or missing password; the

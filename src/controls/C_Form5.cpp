@@ -61,7 +61,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
     B_Sair->setIcon(exitPicture());
     B_Sair->setAutoRaise(true);
-    B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    B_Sair->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     B_Sair->setFixedSize(65, 26);
     B_Sair->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; margin: 0px; }"));
     ToolBar1->addWidget(B_Sair);

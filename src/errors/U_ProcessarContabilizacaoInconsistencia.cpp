@@ -113,8 +113,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
     B_Imprime->setIcon(printerPicture());
     B_Imprime->setAutoRaise(true);
-    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    B_Imprime->setFixedSize(70, 26);
+    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    B_Imprime->setFixedSize(80, 26);
     B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; margin: 0px; }"));
     ToolBar1->addWidget(B_Imprime);
     norva::ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });

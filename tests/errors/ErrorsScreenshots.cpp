@@ -32,9 +32,6 @@ class Screenshots : public LoadedModule
 TEST_F(Screenshots, ErrorDialogReviewAndPrintedList)
 {
     host.setCompany(1);
-    erp.exec("INSERT INTO \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" VALUES"
-             " (1, '2026-12-16 00:00:00', 101, 'NF ENTRADA', '000123', 'Conta contábil 1.1.02 inexistente no plano de contas da empresa para o exercício corrente; verifique o cadastro do evento contábil da operação de entrada antes de contabilizar novamente.'),"
-             " (1, '2026-12-16 00:00:00', 102, 'NF SAIDA', '000456', 'Histórico padrão sem texto.')");
     bool dialogSaved = false;
     whenShown(QStringLiteral("F_Erro"), [&](QWidget *w) {
         dialogSaved = w->grab().save(g_folder + QStringLiteral("/erro.png"));
@@ -51,7 +48,12 @@ TEST_F(Screenshots, ErrorDialogReviewAndPrintedList)
         norva::reporting::writePdf(document, g_folder + QStringLiteral("/lista.pdf"));
         window->B_Sair->click();
     });
-    norva::ui::dispatch([] { throw norva::db::DatabaseError(QStringLiteral("ORA-20100: CTB_ONLINE")); });
+    // The server's online accounting collects its inconsistencies and fails with CTB_ONLINE.
+    norva::ui::dispatch([] {
+        norva::db::Query batch(QStringLiteral("Data_Base"));
+        batch.setText(QStringLiteral("BEGIN NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.contabiliza_lote; END;"));
+        batch.execSQL();
+    });
     EXPECT_TRUE(reviewSaved);
 }
 

@@ -126,6 +126,35 @@ TEST_F(ReviewTest, PrintingTwicePrintsTheWholeDescriptionWithTheSameHeader)
     EXPECT_EQ(rowsOf("NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
 }
 
+TEST_F(ReviewTest, TheServersAccountingFailureLeadsToTheReviewOfWhatItCollected)
+{
+    // The online accounting collects its inconsistencies and fails inside one block, which the
+    // server rolls back; the review must still find them.
+    host.setCompany(1);
+    QStringList especies;
+    whenShown(kReview, [&](QWidget *w) {
+        auto *window = static_cast<TF_ProcessarContabilizacaoInconsistencia *>(w);
+        const int especie = window->Q_Inconsistencia.fieldIndex(QStringLiteral("ESPECIE"));
+        for (int row = 0; row < window->cxGrid1->model()->rowCount(); ++row)
+            especies << window->cxGrid1->model()->index(row, especie).data().toString();
+        QTest::keyClick(window->cxGrid1, Qt::Key_Escape);
+    });
+    std::exception_ptr reached;
+    library.application().setHostFailureSink([&](std::exception_ptr failure) { reached = failure; });
+    norva::ui::dispatch([] {
+        norva::db::Query batch(QStringLiteral("Data_Base"));
+        batch.setText(QStringLiteral("BEGIN NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.contabiliza_lote; END;"));
+        batch.execSQL();
+    });
+    library.application().setHostFailureSink({});
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(especies, (QStringList {QStringLiteral("DUPLICATA"), QStringLiteral("NF ENTRADA"),
+                                      QStringLiteral("NF ENTRADA")}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(rowsOf("NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+    EXPECT_EQ(rowsOf("NORVA_FIS.CTB_INCONSISTENCIA_COLETADA"), 0);
+}
+
 TEST_F(ReviewTest, WithoutRowsNothingIsShownAndTheCleanUpRuns)
 {
     bool appeared = false;

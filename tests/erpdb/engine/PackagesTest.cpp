@@ -125,6 +125,32 @@ TEST_F(PackagesTest, AFailingBlockUndoesItsEarlierSteps)
               QStringLiteral("1"));
 }
 
+TEST_F(PackagesTest, TheOnlineAccountingFailsAndKeepsWhatItCollectedThroughTheBlocksRollback)
+{
+    database.exec(QStringLiteral("CREATE TABLE \"NORVA.MARCA\" (N NUMBER)"));
+    // The block's own write is undone with its failure; what the accounting collected is not.
+    EXPECT_EQ(rows(*connection, QStringLiteral("BEGIN INSERT INTO NORVA.MARCA VALUES (1); "
+                                               "NORVA.PKG_NORVA.SET_EMPRESA(2); "
+                                               "NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.contabiliza_lote; END;")),
+              QStringLiteral("ORA-20100: CTB_ONLINE: lote contábil rejeitado: 3 inconsistências encontradas"));
+    EXPECT_EQ(rows(*connection, QStringLiteral("select count(*) from NORVA.MARCA")), QStringLiteral("0"));
+    EXPECT_EQ(rows(*connection, QStringLiteral("select codigo_empresa, chave, especie from "
+                                               "NORVA_FIS.CTB_INCONSISTENCIA_COLETADA order by chave")),
+              QStringLiteral("2 | 1041 | 'NF ENTRADA'; 2 | 1042 | 'NF ENTRADA'; 2 | 2210 | 'DUPLICATA'"));
+    // The review's own blocks then copy them out and clear them, once.
+    EXPECT_EQ(rows(*connection, QStringLiteral("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL."
+                                               "grava_inconsistencia;END;")),
+              QStringLiteral("(no rows)"));
+    EXPECT_EQ(rows(*connection, QStringLiteral("select count(*) from NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
+              QStringLiteral("3"));
+    EXPECT_EQ(rows(*connection,
+                   QStringLiteral("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+                                  "DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;")),
+              QStringLiteral("(no rows)"));
+    EXPECT_EQ(rows(*connection, QStringLiteral("select count(*) from NORVA_FIS.CTB_INCONSISTENCIA_COLETADA")),
+              QStringLiteral("0"));
+}
+
 TEST_F(PackagesTest, ProceduresCheckTheirArguments)
 {
     struct Case
