@@ -27,10 +27,14 @@ SessionState &sessionOf(sqlite3_context *ctx)
     return *static_cast<SessionState *>(sqlite3_user_data(ctx));
 }
 
-// SYSDATE: the server's local wall-clock time, to the second.
+// SYSDATE: the server's local wall-clock time, to the second. A server's clock can run apart
+// from its clients'; NORVA_ERPDB_CLOCK_OFFSET (whole seconds, may be negative) sets how far this
+// one runs ahead, so that the module's clock check can be tried and tested.
 void sysdate(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    bool valid = false;
+    const qint64 offset = qEnvironmentVariableIntValue("NORVA_ERPDB_CLOCK_OFFSET", &valid);
+    const QDateTime now = QDateTime::currentDateTime().addSecs(valid ? offset : 0);
     resultText(ctx, dateTimeText(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
                                                              now.time().second()))));
 }

@@ -151,6 +151,22 @@ TEST_F(PackagesTest, TheOnlineAccountingFailsAndKeepsWhatItCollectedThroughTheBl
               QStringLiteral("0"));
 }
 
+TEST_F(PackagesTest, TheServerClockRunsAsFarAheadAsItsOffsetSays)
+{
+    // Each case: the offset in seconds, and where the server clock must be against the local one.
+    for (const qint64 offset : {qint64(0), qint64(3 * 3600), qint64(-10 * 3600)}) {
+        qputenv("NORVA_ERPDB_CLOCK_OFFSET", QByteArray::number(offset));
+        const QDateTime before = QDateTime::currentDateTime().addSecs(offset - 1);
+        const QString text = rows(*connection, QStringLiteral("select sysdate from dual"));
+        const QDateTime after = QDateTime::currentDateTime().addSecs(offset + 1);
+        const QDateTime server = QDateTime::fromString(text.mid(1, 19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(server.isValid()) << text.toStdString();
+        EXPECT_GE(server, before.addMSecs(-before.time().msec())) << offset;
+        EXPECT_LE(server, after) << offset;
+    }
+    qunsetenv("NORVA_ERPDB_CLOCK_OFFSET");
+}
+
 TEST_F(PackagesTest, ProceduresCheckTheirArguments)
 {
     struct Case
