@@ -6,10 +6,13 @@
 #include "ModuleLoader.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QEvent>
 #include <QPixmap>
 #include <QTimer>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace norva::host {
@@ -30,8 +33,55 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The batch run: the module writes the report of the request to its PDF file. No window and
+// no message box: every failure is printed and ends the run with a non-zero code.
+int runBatch(const HostOptions &options)
+{
+    // Declared in this order so that the module goes first (LibExit and dlclose), then the
+    // host's own connection.
+    std::unique_ptr<HostSession> session;
+    std::unique_ptr<ModuleLoader> module;
+    const PdfRequestOptions &request = *options.pdf;
+    const QByteArray from = request.from.value_or(QString()).toUtf8();
+    const QByteArray to = request.to.value_or(QString()).toUtf8();
+    const QByteArray buyer = request.buyer.toUtf8();
+    norva::module::RelatorioPdfPedido pedido;
+    pedido.empresa = request.company;
+    pedido.dataInicial = request.from ? from.constData() : nullptr;
+    pedido.dataFinal = request.to ? to.constData() : nullptr;
+    pedido.fornecedor = request.supplier;
+    pedido.familia = request.family;
+    pedido.material = request.material;
+    pedido.comprador = buyer.isEmpty() ? nullptr : buyer.constData();
+    pedido.analitico = request.analytic ? 1 : 0;
+    pedido.aguardando = request.awaiting ? 1 : 0;
+    pedido.parcial = request.partial ? 1 : 0;
+    pedido.integral = request.full ? 1 : 0;
+    try {
+        session = std::make_unique<HostSession>(resolveLogon(options), options.company);
+        module = std::make_unique<ModuleLoader>(options.modulePath);
+        session->writeHandOverRows();
+        module->dbSync(session->handle());
+        const int pages = module->exportPdf(pedido, request.file);
+        module->libExit();
+        std::printf("%s: %d %s\n", QFileInfo(request.file).absoluteFilePath().toUtf8().constData(),
+                    pages, pages == 1 ? "página" : "páginas");
+        return 0;
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "norva-host: %s\n", failure.what());
+        return 1;
+    }
+}
+
+} // namespace
+
 int runHost(const HostOptions &options)
 {
+    if (options.pdf)
+        return runBatch(options);
+
     // Declared in this order so that the window goes first, then the module (LibExit and
     // dlclose), then the host's own connection.
     std::unique_ptr<HostSession> session;
@@ -63,8 +113,6 @@ int runHost(const HostOptions &options)
             window.close();
         });
     }
-    // The batch option --pdf joins here: it runs the report into a PDF file without a window.
-
     const int code = QApplication::exec();
     // Called here rather than by the loader's destructor, so that its failure is shown too.
     HostWindow::guardedCall([&] { module->libExit(); });

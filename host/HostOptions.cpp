@@ -29,7 +29,31 @@ HostOptions parseHostOptions(const QStringList &arguments)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Salva a imagem da janela e termina."),
                                         QStringLiteral("FILE"));
-    parser.addOptions({database, user, password, company, module, screenshot});
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Grava o relatório em PDF, sem janela."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("analytic ou synthetic."), QStringLiteral("F"));
+    const QCommandLineOption reportCompany(QStringLiteral("report-company"),
+                                           QStringLiteral("Empresa do relatório (0: todas)."),
+                                           QStringLiteral("N"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Data inicial."),
+                                  QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Data final."),
+                                QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption supplier(QStringLiteral("supplier"), QStringLiteral("Fornecedor."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption family(QStringLiteral("family"), QStringLiteral("Família."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption material(QStringLiteral("material"), QStringLiteral("Material."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption buyer(QStringLiteral("buyer"), QStringLiteral("Comprador."),
+                                   QStringLiteral("USER"));
+    const QCommandLineOption situations(QStringLiteral("situations"),
+                                        QStringLiteral("awaiting,partial,full."),
+                                        QStringLiteral("LIST"));
+    parser.addOptions({database, user, password, company, module, screenshot, pdf, format,
+                       reportCompany, from, to, supplier, family, material, buyer, situations});
     if (!parser.parse(arguments))
         throw OptionsError(parser.errorText().toStdString());
     if (!parser.positionalArguments().isEmpty())
@@ -56,6 +80,68 @@ HostOptions parseHostOptions(const QStringList &arguments)
             ? parser.value(module)
             : defaultModulePath(QFileInfo(arguments.value(0)).absolutePath());
     options.screenshotPath = parser.value(screenshot);
+
+    const QList<QCommandLineOption> requestOptions {format, reportCompany, from, to, supplier,
+                                                    family, material, buyer, situations};
+    if (!parser.isSet(pdf)) {
+        for (const QCommandLineOption &option : requestOptions)
+            if (parser.isSet(option))
+                throw OptionsError(QStringLiteral("--%1 só vale com --pdf.")
+                                           .arg(option.names().constFirst())
+                                           .toStdString());
+        return options;
+    }
+    if (!options.screenshotPath.isEmpty())
+        throw OptionsError("--pdf e --screenshot não vão juntos.");
+    PdfRequestOptions request;
+    request.file = parser.value(pdf);
+    if (parser.isSet(format)) {
+        const QString value = parser.value(format);
+        if (value != QLatin1String("analytic") && value != QLatin1String("synthetic"))
+            throw OptionsError(QStringLiteral("--format espera analytic ou synthetic, não %1.")
+                                       .arg(value)
+                                       .toStdString());
+        request.analytic = value == QLatin1String("analytic");
+    }
+    // A code: a whole number, 0 or more.
+    const auto code = [&](const QCommandLineOption &option, double fallback) {
+        if (!parser.isSet(option))
+            return fallback;
+        bool ok = false;
+        const qlonglong value = parser.value(option).toLongLong(&ok);
+        if (!ok || value < 0)
+            throw OptionsError(QStringLiteral("--%1 espera um código, não %2.")
+                                       .arg(option.names().constFirst(), parser.value(option))
+                                       .toStdString());
+        return static_cast<double>(value);
+    };
+    request.company = code(reportCompany, -1);
+    request.supplier = code(supplier, 0);
+    request.family = code(family, 0);
+    request.material = code(material, 0);
+    if (parser.isSet(from))
+        request.from = parser.value(from);
+    if (parser.isSet(to))
+        request.to = parser.value(to);
+    request.buyer = parser.value(buyer);
+    if (parser.isSet(situations)) {
+        request.awaiting = request.partial = request.full = false;
+        for (const QString &item : parser.value(situations).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString name = item.trimmed();
+            if (name == QLatin1String("awaiting"))
+                request.awaiting = true;
+            else if (name == QLatin1String("partial"))
+                request.partial = true;
+            else if (name == QLatin1String("full"))
+                request.full = true;
+            else
+                throw OptionsError(QStringLiteral("--situations: situação desconhecida %1 "
+                                                  "(awaiting, partial, full).")
+                                           .arg(name)
+                                           .toStdString());
+        }
+    }
+    options.pdf = request;
     return options;
 }
 

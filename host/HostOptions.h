@@ -14,8 +14,15 @@
 //                     the lib folder beside the program's bin folder
 //   --screenshot FILE saves a picture of the main window once it is shown, then quits
 //
-// A batch option "--pdf FILE" (the report written to a PDF file without showing a window)
-// joins here with the report window.
+// Batch run, without any window: --pdf FILE writes the report of one request to FILE and prints
+// its path and page count; the request is what a user would fill in the report window, each
+// option left out keeping the window's default:
+//   --format analytic|synthetic       default analytic ("Analítico")
+//   --report-company N                0 for every company; default the host's company
+//   --from DD/MM/YYYY, --to DD/MM/YYYY  the period; default the server's date
+//   --supplier N, --family N, --material N  codes; default 0 (any)
+//   --buyer USER                      the buyer's user name; default any
+//   --situations LIST                 comma-separated: awaiting, partial, full; default all
 #pragma once
 
 #include <QString>
@@ -32,6 +39,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The request of a batch run (--pdf and the options after it, see above).
+struct PdfRequestOptions
+{
+    QString file;
+    bool analytic = true;
+    double company = -1; // < 0: the host's company
+    std::optional<QString> from;
+    std::optional<QString> to;
+    double supplier = 0;
+    double family = 0;
+    double material = 0;
+    QString buyer;
+    bool awaiting = true;
+    bool partial = true;
+    bool full = true;
+};
+
 struct HostOptions
 {
     QString databasePath;
@@ -40,6 +64,7 @@ struct HostOptions
     std::optional<double> company;
     QString modulePath;
     QString screenshotPath;
+    std::optional<PdfRequestOptions> pdf;
 };
 
 // Parses arguments (arguments[0] is the program). Throws OptionsError with a message for the

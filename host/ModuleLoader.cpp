@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 namespace norva::host {
@@ -32,6 +34,7 @@ ModuleLoader::ModuleLoader(const QString &path)
     m_dbSync = entryPoint<DBSyncFunction>(m_library, kDBSyncName);
     m_report = entryPoint<ReportEntryFunction>(m_library, kReportEntryName);
     m_libExit = entryPoint<LibExitFunction>(m_library, kLibExitName);
+    m_exportPdf = entryPoint<PdfExportFunction>(m_library, kPdfExportName);
     if (!m_dbSync || !m_libExit) {
         dlclose(std::exchange(m_library, nullptr));
         throw ModuleLoadError(QStringLiteral("O módulo %1 não exporta DBSync e LibExit.")
@@ -62,6 +65,19 @@ void ModuleLoader::showReport(bool modal)
                                       .arg(m_path, QString::fromLatin1(kReportEntryName))
                                       .toStdString());
     m_report(nullptr, modal ? 1 : 0);
+}
+
+int ModuleLoader::exportPdf(const RelatorioPdfPedido &request, const QString &pdfPath)
+{
+    if (!m_exportPdf)
+        throw ModuleLoadError(QStringLiteral("O módulo %1 não exporta %2.")
+                                      .arg(m_path, QString::fromLatin1(kPdfExportName))
+                                      .toStdString());
+    std::int32_t pages = 0;
+    char message[2048] = {};
+    if (m_exportPdf(&request, pdfPath.toUtf8().constData(), &pages, message, sizeof message) != 0)
+        throw std::runtime_error(message);
+    return pages;
 }
 
 void ModuleLoader::libExit()

@@ -37,6 +37,10 @@ public:
     void dbSync(norva::db::ConnectionHandle handle);
     // Throws ModuleLoadError when the library has no report entry point.
     void showReport(bool modal);
+    // The batch export: writes the report of request to pdfPath and returns its page count.
+    // Throws ModuleLoadError when the library lacks the export, and std::runtime_error with the
+    // module's message when the export fails.
+    int exportPdf(const norva::module::RelatorioPdfPedido &request, const QString &pdfPath);
     // Once; later calls do nothing.
     void libExit();
 
@@ -46,6 +50,7 @@ private:
     norva::module::DBSyncFunction m_dbSync = nullptr;
     norva::module::ReportEntryFunction m_report = nullptr;
     norva::module::LibExitFunction m_libExit = nullptr;
+    norva::module::PdfExportFunction m_exportPdf = nullptr;
     bool m_exited = false;
 };
 

@@ -11,6 +11,18 @@
 //                                   non-zero (one byte); the first argument is never read
 //   LibExit()                       frees the module-wide objects before the host unloads
 //                                   the library; nothing else may be called after it
+//
+// One further entry point serves hosts without a screen (batch runs, scheduled jobs):
+//
+//   ExPdf_RelOrdensCompraPrevisaoEntrega(request, pdfPath, pages, message, messageSize)
+//                                   fills a report window, never shown, with the request as a
+//                                   user would, runs its checks, statements and layout, and
+//                                   writes the pages that the window would print to the PDF
+//                                   file pdfPath (UTF-8). Returns 0 and the page count in
+//                                   *pages; on any failure (the window's own messages included)
+//                                   returns non-zero and the message, UTF-8, cut to fit and
+//                                   always terminated, in message. Never shows a dialog and
+//                                   never throws. Call it after DBSync, like the report.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +33,30 @@ inline constexpr char kModuleLibraryName[] = "libRelOrdensCompraPrevisaoEntrega.
 inline constexpr char kDBSyncName[] = "DBSync";
 inline constexpr char kReportEntryName[] = "Ex_F_RelOrdensCompraPrevisaoEntrega";
 inline constexpr char kLibExitName[] = "LibExit";
+inline constexpr char kPdfExportName[] = "ExPdf_RelOrdensCompraPrevisaoEntrega";
 
 using DBSyncFunction = void (*)(void *, std::uint32_t, void *);
 using ReportEntryFunction = void (*)(void *, std::uint8_t);
 using LibExitFunction = void (*)();
+
+// The request of the batch export: the report window's fields, as C data. Texts are UTF-8 and
+// typed into their fields as they stand; a null text leaves the field as the window shows it.
+struct RelatorioPdfPedido
+{
+    std::uint32_t size = sizeof(RelatorioPdfPedido); // checked by the module
+    double empresa = -1;            // the company; 0: all the user may see; < 0: the host's current
+    const char *dataInicial = nullptr; // "dd/mm/yyyy"; null: the server's date; "": an empty field
+    const char *dataFinal = nullptr;
+    double fornecedor = 0;          // 0: any supplier
+    double familia = 0;             // 0: any family
+    double material = 0;            // 0: any material
+    const char *comprador = nullptr; // the buyer's user name; null or "": any buyer
+    std::uint8_t analitico = 1;     // non-zero: "Analítico"; zero: "Sintético"
+    std::uint8_t aguardando = 1;    // the situation boxes; all three set ticks "Todas"
+    std::uint8_t parcial = 1;
+    std::uint8_t integral = 1;
+};
+using PdfExportFunction = int (*)(const RelatorioPdfPedido *request, const char *pdfPath,
+                                  std::int32_t *pages, char *message, std::uint32_t messageSize);
 
 } // namespace norva::module

@@ -17,6 +17,16 @@ struct FakeModuleRecord
     bool failDbSync = false;
     bool failReport = false;
     bool failLibExit = false;
+    // The batch export: the last request and path, and the message of a failure to give.
+    int pdfCalls = 0;
+    double lastEmpresa = 0;
+    double lastFornecedor = 0;
+    char lastDataInicial[32] = {};  // "(null)" for a null text
+    char lastComprador[32] = {};
+    int lastAnalitico = -1;
+    int lastSituacoes = -1;         // aguardando * 100 + parcial * 10 + integral
+    char lastPdfPath[256] = {};
+    const char *failPdfWith = nullptr;
 };
 
 // Exported by the fake library; the record must outlive the library's use.

@@ -117,6 +117,58 @@ TEST(HostOptionsTest, RefusesWhatItCannotUseWithoutShowingThePassword)
     }
 }
 
+TEST(HostOptionsTest, ReadsTheRequestOfABatchRun)
+{
+    const HostOptions options = parseHostOptions(
+            {QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("/t/r.pdf"),
+             QStringLiteral("--format"), QStringLiteral("synthetic"), QStringLiteral("--report-company"),
+             QStringLiteral("0"), QStringLiteral("--from"), QStringLiteral("01/12/2026"),
+             QStringLiteral("--to"), QStringLiteral(""), QStringLiteral("--supplier"), QStringLiteral("12"),
+             QStringLiteral("--buyer"), QStringLiteral("joao"), QStringLiteral("--situations"),
+             QStringLiteral("partial,full")});
+    ASSERT_TRUE(options.pdf.has_value());
+    const PdfRequestOptions &request = *options.pdf;
+    EXPECT_EQ(request.file, QStringLiteral("/t/r.pdf"));
+    EXPECT_FALSE(request.analytic);
+    EXPECT_EQ(request.company, 0);
+    EXPECT_EQ(request.from, QStringLiteral("01/12/2026"));
+    // Given but empty: an empty date field, which the window refuses with its message.
+    ASSERT_TRUE(request.to.has_value());
+    EXPECT_TRUE(request.to->isEmpty());
+    EXPECT_EQ(request.supplier, 12);
+    EXPECT_EQ(request.family, 0);
+    EXPECT_EQ(request.buyer, QStringLiteral("joao"));
+    EXPECT_FALSE(request.awaiting);
+    EXPECT_TRUE(request.partial);
+    EXPECT_TRUE(request.full);
+
+    // Left out, each keeps the window's default.
+    const HostOptions defaults = parseHostOptions(
+            {QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("r.pdf")});
+    ASSERT_TRUE(defaults.pdf.has_value());
+    EXPECT_TRUE(defaults.pdf->analytic);
+    EXPECT_LT(defaults.pdf->company, 0);
+    EXPECT_FALSE(defaults.pdf->from.has_value());
+    EXPECT_TRUE(defaults.pdf->awaiting && defaults.pdf->partial && defaults.pdf->full);
+    EXPECT_FALSE(parseHostOptions({QStringLiteral("norva-host")}).pdf.has_value());
+}
+
+TEST(HostOptionsTest, RefusesABatchRequestItCannotUse)
+{
+    const std::vector<QStringList> cases {
+            {QStringLiteral("--format"), QStringLiteral("analytic")}, // without --pdf
+            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--format"), QStringLiteral("pdf")},
+            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--supplier"), QStringLiteral("-1")},
+            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--family"), QStringLiteral("1.5")},
+            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--situations"), QStringLiteral("todas")},
+            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--screenshot"), QStringLiteral("s.png")},
+    };
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        EXPECT_THROW(parseHostOptions(QStringList {QStringLiteral("norva-host")} + arguments), OptionsError);
+    }
+}
+
 class HostLogonTest : public ::testing::Test
 {
 protected:
@@ -292,12 +344,42 @@ TEST(ModuleLoaderTest, FailuresOfTheEntryPointsReachTheCaller)
     EXPECT_THROW(loader.showReport(true), std::runtime_error);
 }
 
+TEST(ModuleLoaderTest, TheBatchExportGetsTheRequestAndGivesPagesOrTheModulesMessage)
+{
+    FakeModule fake;
+    ModuleLoader loader(fakeModulePath);
+    norva::module::RelatorioPdfPedido request;
+    request.empresa = 0;
+    request.fornecedor = 12;
+    request.dataInicial = "01/12/2026";
+    request.analitico = 0;
+    request.aguardando = 0;
+    EXPECT_EQ(loader.exportPdf(request, QStringLiteral("/tmp/relatório.pdf")), 3);
+    EXPECT_EQ(fake.record.pdfCalls, 1);
+    EXPECT_EQ(fake.record.lastEmpresa, 0);
+    EXPECT_EQ(fake.record.lastFornecedor, 12);
+    EXPECT_STREQ(fake.record.lastDataInicial, "01/12/2026");
+    EXPECT_STREQ(fake.record.lastComprador, "(null)");
+    EXPECT_EQ(fake.record.lastAnalitico, 0);
+    EXPECT_EQ(fake.record.lastSituacoes, 11);
+    EXPECT_STREQ(fake.record.lastPdfPath, "/tmp/relatório.pdf");
+
+    fake.record.failPdfWith = "É preciso selecionar uma situação!";
+    try {
+        loader.exportPdf(request, QStringLiteral("r.pdf"));
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "É preciso selecionar uma situação!");
+    }
+}
+
 TEST(ModuleLoaderTest, ModuleWithoutTheReportEntryPoint)
 {
     FakeModule fake(fakeModuleWithoutReportPath);
     ModuleLoader loader(fakeModuleWithoutReportPath);
     EXPECT_FALSE(loader.hasReport());
     EXPECT_THROW(loader.showReport(true), ModuleLoadError);
+    EXPECT_THROW(loader.exportPdf({}, QStringLiteral("r.pdf")), ModuleLoadError);
 }
 
 TEST(ModuleLoaderTest, RefusesWhatIsNoModule)
