@@ -1,0 +1,673 @@
+// U_RelOrdensCompraPrevisaoEntrega: the controls of the report parameter form and their
+// wiring, the showing (dates, company list, situations), the situation box rules, the lookups
+// and name labels of the code fields, and the request: checks, binding, layout choice and
+// output to the preview window, the printer or a batch caller.
+#include "report/U_RelOrdensCompraPrevisaoEntrega.h"
+
+#include "controls/NumEdit.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "module/ModuleFormat.h"
+#include "module/U_NORVA.h"
+#include "platform/reporting/Document.h"
+#include "platform/reporting/Output.h"
+#include "platform/reporting/Report.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/WaitCursor.h"
+#include "printing/U_Preview.h"
+#include "report/layouts/RelatorioLayouts.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <utility>
+
+namespace norva::report {
+
+TF_RelOrdensCompraPrevisaoEntrega *F_RelOrdensCompraPrevisaoEntrega = nullptr;
+
+using norva::controls::TNumEdit;
+
+namespace {
+
+// Texts of the refused requests. The two for an empty or impossible date are this form's own:
+// a date field can be left empty, and such a request must not reach the server.
+const char *const MsgDataInicialVazia = "Informe a data inicial do período!";
+const char *const MsgDataFinalVazia = "Informe a data final do período!";
+const char *const MsgDataInicialInvalida = "A data inicial do período não é uma data válida!";
+const char *const MsgDataFinalInvalida = "A data final do período não é uma data válida!";
+const char *const MsgOrdemDatas = "Data de Inicio não pode ser maior que a data final!";
+const char *const MsgSituacao = "É preciso selecionar uma situação!";
+
+const char *const DateMask = "99/99/9999;_";
+
+// The search picture of the lookup buttons, drawn so that it looks the same on every desktop.
+QIcon searchPicture()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x00, 0x00, 0x80), 1.6));
+    p.setBrush(QColor(0xd0, 0xe8, 0xff));
+    p.drawEllipse(QPointF(6.5, 6.5), 4.3, 4.3);
+    p.setPen(QPen(QColor(0x60, 0x40, 0x20), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9.8, 9.8), QPointF(14.5, 14.5));
+    p.end();
+    return QIcon(pixmap);
+}
+
+QIcon calendarPicture()
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 2, 11, 10);
+    p.fillRect(1, 2, 12, 3, QColor(0xb0, 0x20, 0x20));
+    for (int y = 7; y <= 10; y += 3)
+        for (int x = 3; x <= 9; x += 3)
+            p.fillRect(x, y, 2, 2, QColor(0x40, 0x40, 0x40));
+    p.end();
+    return QIcon(pixmap);
+}
+
+QString wholeNumber(double value)
+{
+    return QString::number(static_cast<qint64>(value));
+}
+
+} // namespace
+
+// ---- TcxDateEdit
+
+TcxDateEdit::TcxDateEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setInputMask(QLatin1String(DateMask));
+    QAction *calendar = addAction(calendarPicture(), QLineEdit::TrailingPosition);
+    calendar->setToolTip(QStringLiteral("Calendário"));
+    connect(calendar, &QAction::triggered, this, [this] { showCalendar(); });
+}
+
+QDate TcxDateEdit::date() const
+{
+    return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
+}
+
+bool TcxDateEdit::isBlank() const
+{
+    // With the mask, text() leaves the blanks out: an untouched field reads "//".
+    return !std::any_of(text().cbegin(), text().cend(), [](QChar c) { return c.isDigit(); });
+}
+
+void TcxDateEdit::setDate(const QDate &date)
+{
+    setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+void TcxDateEdit::showCalendar()
+{
+    auto *popup = new QCalendarWidget(this);
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setGridVisible(true);
+    if (date().isValid())
+        popup->setSelectedDate(date());
+    connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate &chosen) {
+        setDate(chosen);
+        popup->close();
+    });
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+}
+
+// ---- TF_RelOrdensCompraPrevisaoEntrega
+
+TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *parent)
+    : TF_Print_Form(parent)
+    , m_queries(std::make_unique<RelatorioQueries>())
+{
+    setObjectName(QStringLiteral("F_RelOrdensCompraPrevisaoEntrega"));
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setFixedSize(467, 318);
+
+    QWidget *area = clientArea();
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+
+    const auto caption = [area](const char *name, const QString &text) {
+        auto *label = new QLabel(text, area);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    const auto nameLabel = [area](const char *name, const QString &text) {
+        auto *label = new QLabel(text, area);
+        label->setObjectName(QLatin1String(name));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        QPalette navy = label->palette();
+        navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+        label->setPalette(navy);
+        label->setFixedWidth(250);
+        return label;
+    };
+    const auto codeField = [area](const char *name) {
+        auto *field = new TNumEdit(area);
+        field->setObjectName(QLatin1String(name));
+        field->setDecimals(0);
+        field->setShowSeparator(false);
+        field->setAlignment(Qt::AlignRight);
+        field->setText(QString());
+        field->setFixedWidth(70);
+        return field;
+    };
+    const auto lookupButton = [area](const char *name) {
+        auto *button = new QToolButton(area);
+        button->setObjectName(QLatin1String(name));
+        button->setIcon(searchPicture());
+        button->setAutoRaise(true);
+        button->setFixedSize(22, 21);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    const auto row = [grid](int at, QLabel *label, std::initializer_list<QWidget *> widgets) {
+        grid->addWidget(label, at, 0);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(4);
+        for (QWidget *w : widgets)
+            line->addWidget(w);
+        line->addStretch(1);
+        grid->addLayout(line, at, 1);
+    };
+
+    Label1 = caption("Label1", QStringLiteral("Empresa"));
+    DBLookupComboBox1 = new QComboBox(area);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setFixedWidth(360);
+    row(0, Label1, {DBLookupComboBox1});
+
+    Label2 = caption("Label2", QStringLiteral("Período"));
+    cxDateEdit1 = new TcxDateEdit(area);
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit1->setFixedWidth(100);
+    Label3 = caption("Label3", QStringLiteral(" a "));
+    cxDateEdit2 = new TcxDateEdit(area);
+    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
+    cxDateEdit2->setFixedWidth(100);
+    row(1, Label2, {cxDateEdit1, Label3, cxDateEdit2});
+
+    Label7 = caption("Label7", QStringLiteral("F&ornecedor"));
+    NumEdit1 = codeField("NumEdit1");
+    Label7->setBuddy(NumEdit1);
+    b_fornecedor = lookupButton("b_fornecedor");
+    Label6 = nameLabel("Label6", QStringLiteral("<Todos>"));
+    row(2, Label7, {NumEdit1, b_fornecedor, Label6});
+
+    Label12 = caption("Label12", QStringLiteral("Família"));
+    NumEdit3 = codeField("NumEdit3");
+    SpeedButton2 = lookupButton("SpeedButton2");
+    Label13 = nameLabel("Label13", QStringLiteral("<Todas>"));
+    row(3, Label12, {NumEdit3, SpeedButton2, Label13});
+
+    Label8 = caption("Label8", QStringLiteral("Material"));
+    NumEdit2 = codeField("NumEdit2");
+    b_material = lookupButton("b_material");
+    Label10 = nameLabel("Label10", QStringLiteral("<Todos>"));
+    row(4, Label8, {NumEdit2, b_material, Label10});
+
+    Label9 = caption("Label9", QStringLiteral("Comprador"));
+    Edit1 = new QLineEdit(area);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFixedWidth(100);
+    SpeedButton1 = lookupButton("SpeedButton1");
+    Label11 = nameLabel("Label11", QStringLiteral("<Todos>"));
+    row(5, Label9, {Edit1, SpeedButton1, Label11});
+
+    Label4 = caption("Label4", QStringLiteral("Formato"));
+    cxRB1Analitico = new QRadioButton(QStringLiteral("Analítico"), area);
+    cxRB1Analitico->setObjectName(QStringLiteral("cxRB1Analitico"));
+    cxRB1Analitico->setChecked(true);
+    cxRadioButton2 = new QRadioButton(QStringLiteral("Sintético"), area);
+    cxRadioButton2->setObjectName(QStringLiteral("cxRadioButton2"));
+    row(6, Label4, {cxRB1Analitico, cxRadioButton2});
+
+    Label5 = caption("Label5", QStringLiteral("Situação"));
+    const auto box = [area](const char *name, const QString &text) {
+        auto *check = new QCheckBox(text, area);
+        check->setObjectName(QLatin1String(name));
+        return check;
+    };
+    cxCB1Aguardando = box("cxCB1Aguardando", QStringLiteral("Aguardando &Recebimento"));
+    cxCB2Parcial = box("cxCB2Parcial", QStringLiteral("Recebimento &Parcial"));
+    cxCB3Integral = box("cxCB3Integral", QStringLiteral("Recebimento I&ntegral"));
+    cxCB4Todas = box("cxCB4Todas", QStringLiteral("&Todas"));
+    auto *boxes = new QGridLayout;
+    boxes->setHorizontalSpacing(12);
+    boxes->addWidget(cxCB1Aguardando, 0, 0);
+    boxes->addWidget(cxCB2Parcial, 0, 1);
+    boxes->addWidget(cxCB3Integral, 1, 0);
+    boxes->addWidget(cxCB4Todas, 1, 1);
+    boxes->setColumnStretch(2, 1);
+    grid->addWidget(Label5, 7, 0, Qt::AlignTop);
+    grid->addLayout(boxes, 7, 1);
+    grid->setRowStretch(8, 1);
+    grid->setColumnStretch(1, 1);
+
+    const QList<QWidget *> tabOrder {DBLookupComboBox1, cxDateEdit1, cxDateEdit2, NumEdit1,
+                                     NumEdit3, NumEdit2, Edit1, cxRB1Analitico, cxRadioButton2,
+                                     cxCB1Aguardando, cxCB2Parcial, cxCB3Integral, cxCB4Todas};
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    // Typed letters become capitals, the caret staying where it was.
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int at = Edit1->cursorPosition();
+        Edit1->setText(upper);
+        Edit1->setCursorPosition(at);
+    });
+
+    using norva::ui::connectGuarded;
+    connectGuarded(cxCB4Todas, &QCheckBox::toggled, this,
+                   [this] { cxCheckBox4PropertiesEditValueChanged(); });
+    for (QCheckBox *single : {cxCB1Aguardando, cxCB2Parcial, cxCB3Integral})
+        connectGuarded(single, &QCheckBox::toggled, this,
+                       [this] { cxCB1AguardandoPropertiesEditValueChanged(); });
+    connectGuarded(b_fornecedor, &QToolButton::clicked, this, [this] { b_fornecedorClick(); });
+    connectGuarded(b_material, &QToolButton::clicked, this, [this] { b_materialClick(); });
+    connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    setExitHandler(NumEdit1, [this] { NumEdit1Exit(); });
+    setExitHandler(NumEdit2, [this] { NumEdit2Exit(); });
+    setExitHandler(NumEdit3, [this] { NumEdit3Exit(); });
+    setExitHandler(Edit1, [this] { Edit1Exit(); });
+    setKeyDownHandler(NumEdit1, [this](QKeyEvent *e) { return NumEdit1KeyDown(e); });
+    setKeyDownHandler(NumEdit2, [this](QKeyEvent *e) { return NumEdit2KeyDown(e); });
+    setKeyDownHandler(NumEdit3, [this](QKeyEvent *e) { return NumEdit3KeyDown(e); });
+    setKeyDownHandler(Edit1, [this](QKeyEvent *e) { return Edit1KeyDown(e); });
+
+    LayoutServices services;
+    services.filtros = [this] {
+        FiltrosCabecalho filtros;
+        filtros.fornecedor = NumEdit1->value();
+        filtros.nomeFornecedor = Label6->text();
+        filtros.material = NumEdit2->value();
+        filtros.nomeMaterial = Label10->text();
+        filtros.comprador = Edit1->text();
+        filtros.nomeComprador = Label11->text();
+        filtros.familia = NumEdit3->value();
+        filtros.nomeFamilia = Label13->text();
+        filtros.empresa = DBLookupComboBox1->currentIndex() >= 0
+                ? DBLookupComboBox1->currentText()
+                : DBLookupComboBox1->itemText(0);
+        return filtros;
+    };
+    services.logotipo = [] { return norva::module::LogotipoEmpresa(); };
+    services.usuario = [] { return norva::module::UsuarioAtual(); };
+    services.formatSettings = norva::module::moduleFormatSettings();
+    m_sintetico = std::make_unique<RelatorioSinteticoLayout>(*m_queries, services);
+    m_analitico = std::make_unique<RelatorioAnaliticoLayout>(*m_queries, services);
+
+    // The layout's bindings, in place before creation captures them: one handler for both.
+    setOnClick(B_Visualiza, [this](QObject *sender) { B_VisualizaClick(sender); });
+    setOnClick(B_Imprime, [this](QObject *sender) { B_VisualizaClick(sender); });
+    F_RelOrdensCompraPrevisaoEntrega = this;
+    runFormCreate();
+}
+
+TF_RelOrdensCompraPrevisaoEntrega::~TF_RelOrdensCompraPrevisaoEntrega()
+{
+    if (F_RelOrdensCompraPrevisaoEntrega == this)
+        F_RelOrdensCompraPrevisaoEntrega = nullptr;
+}
+
+norva::reporting::Report &TF_RelOrdensCompraPrevisaoEntrega::ppReport2()
+{
+    return m_sintetico->ppReport2();
+}
+
+norva::reporting::Report &TF_RelOrdensCompraPrevisaoEntrega::ppReport3()
+{
+    return m_analitico->ppReport3();
+}
+
+QString TF_RelOrdensCompraPrevisaoEntrega::sqlFornecedor()
+{
+    return QStringLiteral("SELECT /*PRG#7851*/ razao_social \"Nome\", codigo_fornecedor \"Código\","
+                          " nome_fantasia \"Nome Fantasia\", cgc \"CNPJ\" FROM NORVA_MAT.Fornecedor");
+}
+
+QString TF_RelOrdensCompraPrevisaoEntrega::sqlFamilia()
+{
+    return QStringLiteral("Select /*PRG# 7851*/ codigo_familia \"Código\", nome \"Família\""
+                          " From Norva_Mat.familia");
+}
+
+QString TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(double familia)
+{
+    QString sql = QStringLiteral("Select /*PRG# 7851*/ codigo_material \"Código\", nome \"Matérial\""
+                                 " From Norva_Mat.Material ");
+    // The family code is a number read from a numeric field, written as a whole number: no
+    // text typed by the user reaches the statement.
+    if (familia != 0)
+        sql += QStringLiteral("where codigo_familia = ") + wholeNumber(familia);
+    return sql;
+}
+
+QString TF_RelOrdensCompraPrevisaoEntrega::sqlComprador()
+{
+    return QStringLiteral("Select /*PRG# 7851*/ nome \"Nome\", username \"Username\""
+                          " From Norva_rh.funcionario where username is not null");
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::FormShow()
+{
+    TF_Print_Form::FormShow();
+    cxDateEdit1->setDate(norva::module::DataHoraServidor().date());
+    cxDateEdit2->setDate(norva::module::DataHoraServidor().date());
+
+    // The company list is read afresh on every showing.
+    norva::db::Query &empresas = m_queries->Q_Empresa;
+    empresas.close();
+    empresas.open();
+    DBLookupComboBox1->clear();
+    for (; !empresas.eof(); empresas.next())
+        DBLookupComboBox1->addItem(empresas.value(QStringLiteral("Razão Social")).asText(),
+                                   empresas.value(QStringLiteral("Empresa")).asFloat());
+    // The host's current company; when the list lacks it, no entry is selected.
+    DBLookupComboBox1->setCurrentIndex(
+            DBLookupComboBox1->findData(double(norva::module::EmpresaAtual())));
+
+    cxCB4Todas->setChecked(true);
+}
+
+double TF_RelOrdensCompraPrevisaoEntrega::codigoEmpresa() const
+{
+    const int index = DBLookupComboBox1->currentIndex() >= 0 ? DBLookupComboBox1->currentIndex() : 0;
+    if (index >= DBLookupComboBox1->count())
+        return 0;
+    return DBLookupComboBox1->itemData(index).toDouble();
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::cxCheckBox4PropertiesEditValueChanged()
+{
+    const bool todas = cxCB4Todas->isChecked();
+    for (QCheckBox *single : {cxCB1Aguardando, cxCB2Parcial, cxCB3Integral}) {
+        single->setEnabled(!todas);
+        single->setChecked(todas);
+    }
+    if (!todas)
+        cxCB1Aguardando->setChecked(true);
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::cxCB1AguardandoPropertiesEditValueChanged()
+{
+    MarcaSeTodosMarcados();
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::MarcaSeTodosMarcados()
+{
+    int marcados = 0;
+    for (QCheckBox *single : {cxCB1Aguardando, cxCB2Parcial, cxCB3Integral})
+        marcados += single->isChecked() ? 1 : 0;
+    if (marcados == 3)
+        cxCB4Todas->setChecked(true);
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::lookup(TNumEdit *field, const QString &sql,
+                                               int resultField, int defaultField,
+                                               void (TF_RelOrdensCompraPrevisaoEntrega::*exit)())
+{
+    setActiveControl(field);
+    if (!norva::lookup::F_PesquisaGlobal2)
+        throw std::logic_error("the lookup dialog F_PesquisaGlobal2 does not exist");
+    const norva::db::Value chosen = norva::lookup::F_PesquisaGlobal2->Open(
+            sql, resultField, defaultField, 1, norva::lookup::pgWordSearch);
+    if (chosen.isNull())
+        return;
+    field->setValue(chosen.asFloat());
+    (this->*exit)();
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::b_fornecedorClick()
+{
+    lookup(NumEdit1, sqlFornecedor(), 2, 1, &TF_RelOrdensCompraPrevisaoEntrega::NumEdit1Exit);
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::SpeedButton2Click()
+{
+    lookup(NumEdit3, sqlFamilia(), 1, 2, &TF_RelOrdensCompraPrevisaoEntrega::NumEdit3Exit);
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::b_materialClick()
+{
+    lookup(NumEdit2, sqlMaterial(NumEdit3->value()), 1, 2,
+           &TF_RelOrdensCompraPrevisaoEntrega::NumEdit2Exit);
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::SpeedButton1Click()
+{
+    setActiveControl(Edit1);
+    if (!norva::lookup::F_PesquisaGlobal2)
+        throw std::logic_error("the lookup dialog F_PesquisaGlobal2 does not exist");
+    const norva::db::Value chosen = norva::lookup::F_PesquisaGlobal2->Open(
+            sqlComprador(), 2, 1, 1, norva::lookup::pgWordSearch);
+    if (chosen.isNull())
+        return;
+    Edit1->setText(chosen.asText());
+    Edit1Exit();
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::mostraNome(TNumEdit *field, QLabel *label,
+                                                   const char *tabela, const char *campoResultado,
+                                                   const char *campoChave, const QString &vazio)
+{
+    const double codigo = field->value();
+    if (codigo == 0) {
+        label->setText(vazio);
+        return;
+    }
+    const norva::db::Value nome = norva::module::BuscaValor(
+            QLatin1String(tabela), QLatin1String(campoResultado), QLatin1String(campoChave),
+            norva::db::Value::real(codigo));
+    label->setText(nome.isNull() ? QString() : nome.asText());
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::NumEdit1Exit()
+{
+    mostraNome(NumEdit1, Label6, "NORVA_MAT.Fornecedor", "razao_social", "codigo_fornecedor",
+               QStringLiteral("<Todos>"));
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::NumEdit2Exit()
+{
+    mostraNome(NumEdit2, Label10, "NORVA_MAT.MATERIAL", "nome", "codigo_material",
+               QStringLiteral("<Todos>"));
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::NumEdit3Exit()
+{
+    mostraNome(NumEdit3, Label13, "NORVA_MAT.FAMILIA", "nome", "codigo_familia",
+               QStringLiteral("<Todas>"));
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::Edit1Exit()
+{
+    const QString comprador = Edit1->text().trimmed();
+    if (comprador.isEmpty()) {
+        Label11->setText(QStringLiteral("<Todos>"));
+        return;
+    }
+    const norva::db::Value nome = norva::module::BuscaValor(
+            QStringLiteral("NORVA_RH.FUNCIONARIO"), QStringLiteral("nome"),
+            QStringLiteral("UPPER(username)"), norva::db::Value::text(comprador));
+    Label11->setText(nome.isNull() ? QString() : nome.asText());
+}
+
+namespace {
+
+bool isF3(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_F3;
+}
+
+} // namespace
+
+bool TF_RelOrdensCompraPrevisaoEntrega::NumEdit1KeyDown(QKeyEvent *event)
+{
+    if (!isF3(event))
+        return false;
+    b_fornecedor->click();
+    return true;
+}
+
+bool TF_RelOrdensCompraPrevisaoEntrega::NumEdit2KeyDown(QKeyEvent *event)
+{
+    if (!isF3(event))
+        return false;
+    b_material->click();
+    return true;
+}
+
+bool TF_RelOrdensCompraPrevisaoEntrega::NumEdit3KeyDown(QKeyEvent *event)
+{
+    if (!isF3(event))
+        return false;
+    SpeedButton2->click();
+    return true;
+}
+
+bool TF_RelOrdensCompraPrevisaoEntrega::Edit1KeyDown(QKeyEvent *event)
+{
+    if (!isF3(event))
+        return false;
+    SpeedButton1->click();
+    return true;
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::recusa(const QString &mensagem, QWidget *field)
+{
+    if (m_saida)
+        throw ErroValidacao(mensagem.toStdString());
+    norva::ui::Dialogs::instance().error(QStringLiteral("Erro"), mensagem);
+    setActiveControl(field);
+    throw norva::ui::Abort();
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::B_VisualizaClick(QObject *sender)
+{
+    TF_Print_Form::B_VisualizaClick(sender);
+
+    QString usuario = Edit1->text().trimmed();
+    if (usuario.isEmpty())
+        usuario = QStringLiteral("Todos");
+
+    // An empty or impossible date never reaches the server: it is refused before the order
+    // of the dates is checked, with the focus on the field at fault.
+    const auto dateOf = [this](TcxDateEdit *field, const char *vazia, const char *invalida) {
+        if (field->isBlank())
+            recusa(QString::fromUtf8(vazia), field);
+        if (!field->date().isValid())
+            recusa(QString::fromUtf8(invalida), field);
+        return field->date();
+    };
+    const QDate inicial = dateOf(cxDateEdit1, MsgDataInicialVazia, MsgDataInicialInvalida);
+    const QDate dataFinal = dateOf(cxDateEdit2, MsgDataFinalVazia, MsgDataFinalInvalida);
+    if (!(dataFinal >= inicial))
+        recusa(QString::fromUtf8(MsgOrdemDatas), cxDateEdit1);
+    if (!cxCB1Aguardando->isChecked() && !cxCB2Parcial->isChecked()
+        && !cxCB3Integral->isChecked())
+        recusa(QString::fromUtf8(MsgSituacao), cxCB1Aguardando);
+
+    const bool analitico = cxRB1Analitico->isChecked();
+    (analitico ? m_queries->Q_RelatorioAnalitico : m_queries->Q_RelatorioSintetico).close();
+
+    RelatorioRequest request;
+    const bool todas = cxCB4Todas->isChecked();
+    request.aguardando = todas || cxCB1Aguardando->isChecked();
+    request.parcial = todas || cxCB2Parcial->isChecked();
+    request.integral = todas || cxCB3Integral->isChecked();
+    request.codigoEmpresa = codigoEmpresa();
+    request.dataInicial = inicial;
+    request.dataFinal = dataFinal;
+    request.codigoFornecedor = NumEdit1->value();
+    request.codigoFamilia = NumEdit3->value();
+    request.codigoMaterial = NumEdit2->value();
+    request.usuario = usuario;
+
+    norva::reporting::Report *report = nullptr;
+    if (analitico) {
+        m_analitico->setSituacoes(request.aguardando, request.parcial, request.integral);
+        m_analitico->setRequest(request);
+        m_queries->openAnalitico(request);
+        report = &m_analitico->ppReport3();
+    } else {
+        m_sintetico->setSituacoes(request.aguardando, request.parcial, request.integral);
+        m_queries->openSintetico(request);
+        report = &m_sintetico->ppReport2();
+    }
+
+    if (m_saida) {
+        m_saida(*report);
+    } else if (sender == B_Imprime) {
+        imprime(*report);
+    } else {
+        // Released when Execute returns, also when showing failed.
+        norva::printing::TF_Preview preview(this);
+        preview.Execute(*report);
+    }
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::imprime(norva::reporting::Report &report)
+{
+    // As the report engine's own print: the print dialog (page range enabled), then a new
+    // generation of the report to the chosen printer.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Report"));
+    if (!norva::ui::Dialogs::instance().printDialog(printer, true))
+        return;
+    norva::reporting::PageRange range;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        range.first = printer.fromPage();
+        range.last = std::max(printer.toPage(), printer.fromPage());
+    }
+    norva::ui::WaitCursor wait;
+    norva::reporting::Document document(report);
+    norva::reporting::print(document, printer, range);
+}
+
+void TF_RelOrdensCompraPrevisaoEntrega::Executa(
+        const std::function<void(norva::reporting::Report &)> &output)
+{
+    if (!output)
+        throw std::invalid_argument("TF_RelOrdensCompraPrevisaoEntrega::Executa: no output");
+    m_saida = output;
+    struct Reset
+    {
+        std::function<void(norva::reporting::Report &)> &saida;
+        ~Reset() { saida = nullptr; }
+    } reset {m_saida};
+    B_VisualizaClick(B_Visualiza);
+}
+
+} // namespace norva::report
