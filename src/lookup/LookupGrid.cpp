@@ -1,0 +1,112 @@
+// The lookup dialogs' grid over a RowSetModel.
+#include "lookup/LookupGrid.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/RowSetModel.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace norva::lookup {
+
+LookupGrid::LookupGrid(QWidget *parent)
+    : TDBGrid(parent)
+    , m_model(new norva::db::RowSetModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setTabKeyNavigation(false);
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setHighlightSections(false);
+    QFont bold = titles->font();
+    bold.setBold(true);
+    titles->setFont(bold);
+    // The row indicator: a narrow column of row numbers, the current one highlighted.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setHighlightSections(true);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section >= 0 && section < m_model->columnCount())
+            Q_EMIT titleClicked(m_model->rowSet().column(section).name);
+    });
+}
+
+LookupGrid::~LookupGrid() = default;
+
+void LookupGrid::showRows(norva::db::Query &query)
+{
+    m_model->setRowSet(query.fetchAll());
+    applyHiddenColumns();
+    setCurrentRow(rowCount() > 0 ? 0 : -1);
+}
+
+void LookupGrid::clearRows()
+{
+    m_model->setRowSet({});
+}
+
+const norva::db::RowSet &LookupGrid::rows() const
+{
+    return m_model->rowSet();
+}
+
+int LookupGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+int LookupGrid::currentRow() const
+{
+    if (rowCount() == 0)
+        return -1;
+    const int row = currentIndex().row();
+    return row >= 0 ? row : 0;
+}
+
+void LookupGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        setCurrentIndex({});
+        return;
+    }
+    int column = currentIndex().column();
+    if (column < 0 || isColumnHidden(column)) {
+        column = 0;
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+    }
+    setCurrentIndex(m_model->index(row, column));
+}
+
+norva::db::Value LookupGrid::currentValue(int column) const
+{
+    const int row = currentRow();
+    if (row < 0)
+        return {};
+    return rows().value(row, column);
+}
+
+void LookupGrid::setHiddenColumns(const QStringList &upperCasedNames)
+{
+    m_hidden = upperCasedNames;
+    applyHiddenColumns();
+}
+
+void LookupGrid::applyHiddenColumns()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setColumnHidden(c, m_hidden.contains(rows().column(c).name.toUpper()));
+}
+
+void LookupGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    TDBGrid::mouseDoubleClickEvent(event);
+    Q_EMIT doubleClickedRows();
+}
+
+} // namespace norva::lookup
