@@ -29,13 +29,15 @@ public:
         // A throw-away file: no need to wait for the disk after every row.
         exec("PRAGMA synchronous = OFF");
         norva::erpdb::installSchema(m_raw.handle());
-        norva::erpdb::setUserPassword(m_raw.handle(), QStringLiteral("TESTE"), QStringLiteral("senha"));
+        norva::erpdb::setUserPassword(m_raw.handle(), QStringLiteral("TESTE"),
+                                      QStringLiteral("senha"));
         exec("INSERT INTO \"NORVA_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES"
              " (1, 'Empresa Um'), (2, 'Empresa Dois'), (3, 'Empresa Três')");
         exec("INSERT INTO \"NORVA.PERMISSAO_EMPRESA\" VALUES ('TESTE', 1), ('TESTE', 2)");
         exec("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, FONE) VALUES"
              " (10, 'Fornecedor Dez', '(11) 1234-5678'), (20, 'Fornecedor Vinte', NULL)");
-        exec("INSERT INTO \"NORVA_MAT.FAMILIA\" VALUES (100, 'Família Cem'), (200, 'Família Duzentos')");
+        exec("INSERT INTO \"NORVA_MAT.FAMILIA\" VALUES (100, 'Família Cem'), (200, 'Família "
+             "Duzentos')");
         exec("INSERT INTO \"NORVA_MAT.MATERIAL\" VALUES (1000, 'Parafuso', 100),"
              " (1001, 'Porca', 200), (1002, 'Arruela sem família', NULL)");
         m_database = std::make_unique<norva::db::Database>(QStringLiteral("Data_Base"));
@@ -73,7 +75,8 @@ public:
                      .arg(o.empresa)
                      .arg(o.fornecedor)
                      .arg(o.previsao,
-                          o.baixa.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + o.baixa + QLatin1Char('\''))
+                          o.baixa.isEmpty() ? QStringLiteral("NULL")
+                                            : QLatin1Char('\'') + o.baixa + QLatin1Char('\''))
                      .arg(o.total)
                      .arg(o.frete)
                      .arg(o.desconto)

@@ -43,16 +43,21 @@ void carregaLogotipo(reporting::ImageElement &image, bool &marcador,
 class BandBuilder
 {
 public:
-    explicit BandBuilder(reporting::Band &band) : m_band(band) { }
+    explicit BandBuilder(reporting::Band &band)
+        : m_band(band)
+    { }
 
     // A fixed caption, grown to fit.
-    reporting::TextElement &text(double left, double top, double width, double height, const QString &text,
-                                 const reporting::FontSpec &font, reporting::Align align = reporting::Align::Left);
+    reporting::TextElement &text(double left, double top, double width, double height,
+                                 const QString &text, const reporting::FontSpec &font,
+                                 reporting::Align align = reporting::Align::Left);
     // A caption the program sets: the box keeps its width and cuts the text.
-    reporting::TextElement &label(const QString &name, double left, double top, double width, double height,
-                                  const QString &text, const reporting::FontSpec &font);
-    reporting::FieldElement &field(double left, double top, double width, double height, const QString &column,
-                                   const QString &format, const reporting::FontSpec &font,
+    reporting::TextElement &label(const QString &name, double left, double top, double width,
+                                  double height, const QString &text,
+                                  const reporting::FontSpec &font);
+    reporting::FieldElement &field(double left, double top, double width, double height,
+                                   const QString &column, const QString &format,
+                                   const reporting::FontSpec &font,
                                    reporting::Align align = reporting::Align::Left,
                                    const reporting::DataSource *source = nullptr);
     // A rule drawn at height `y` of the band.
@@ -74,6 +79,7 @@ struct RodapeGeometria
     double paginaCaptionLeft;
     double paginaLeft;
 };
-reporting::TextElement &montaRodape(reporting::Band &footer, const RodapeGeometria &g, const QString &nomeUsuario);
+reporting::TextElement &montaRodape(reporting::Band &footer, const RodapeGeometria &g,
+                                    const QString &nomeUsuario);
 
 } // namespace norva::report::layouts

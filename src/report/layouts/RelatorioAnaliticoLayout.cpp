@@ -9,7 +9,8 @@ namespace norva::report {
 using namespace norva::reporting;
 using namespace norva::report::layouts;
 
-RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, LayoutServices services)
+RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries,
+                                                   LayoutServices services)
     : m_queries(queries)
     , m_services(std::move(services))
     , m_ppDBPipeline1(queries.Q_RelatorioAnalitico)
@@ -17,7 +18,7 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
     , m_ppDBPipeline4(queries.Q_TotalPrevisao)
 {
     m_report.setDataSource(&m_ppDBPipeline1);
-    m_report.setPageSetup(PageSetup{}); // A4 portrait, 6.35 mm margins
+    m_report.setPageSetup(PageSetup {}); // A4 portrait, 6.35 mm margins
     m_report.setFormatSettings(m_services.formatSettings);
 
     Band &ppHeaderBand3 = m_report.pageHeader();
@@ -25,7 +26,8 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
     {
         BandBuilder b(ppHeaderBand3);
         b.image(QStringLiteral("ppImage2"));
-        b.text(69.6, 12.7, 128.4, 5.8, QStringLiteral("Ordens de Compra por Previsão de Entrega (Analítico)"), F14Bold,
+        b.text(69.6, 12.7, 128.4, 5.8,
+               QStringLiteral("Ordens de Compra por Previsão de Entrega (Analítico)"), F14Bold,
                Align::Right);
         b.rule(0.8, 19.1, 197.6);
         b.text(7.5, 22.8, 12.1, 3.3, QStringLiteral("Empresa:"), F8Italic, Align::Right);
@@ -71,7 +73,8 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
     {
         BandBuilder b(ppGroupHeaderBand6);
         b.text(0.0, 1.3, 15.6, 3.7, QStringLiteral("Fornecedor:"), F8);
-        b.field(16.9, 1.3, 11.6, 3.7, QStringLiteral("CODIGO_FORNECEDOR"), QString(), F8, Align::Center);
+        b.field(16.9, 1.3, 11.6, 3.7, QStringLiteral("CODIGO_FORNECEDOR"), QString(), F8,
+                Align::Center);
         b.text(29.4, 1.3, 2.6, 3.7, QStringLiteral(" - "), F8);
         b.field(33.1, 1.3, 92.9, 3.7, QStringLiteral("RAZAO_FORNECEDOR"), QString(), F8);
         b.text(145.8, 1.3, 11.9, 3.7, QStringLiteral("Telefone:"), F8);
@@ -86,7 +89,8 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
         b.text(0.0, 1.1, 12.2, 3.3, QStringLiteral("Empresa:"), F8);
         b.field(12.7, 1.1, 17.2, 3.7, QStringLiteral("CODIGO_EMPRESA"), QString(), F8);
         b.text(46.6, 0.8, 19.8, 3.7, QStringLiteral("Ordem Compra:"), F8);
-        b.field(67.7, 0.8, 22.0, 3.7, QStringLiteral("NUMERO_ORDEM_COMPRA"), QString(), F8, Align::Center);
+        b.field(67.7, 0.8, 22.0, 3.7, QStringLiteral("NUMERO_ORDEM_COMPRA"), QString(), F8,
+                Align::Center);
         b.text(110.6, 1.1, 11.4, 3.7, QStringLiteral("Emissão:"), F8);
         b.field(123.0, 1.1, 17.2, 3.7, QStringLiteral("DATA_EMISSAO"), FormatoData, F8);
         b.rule(0.0, 5.6, 197.6);
@@ -105,13 +109,17 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
     ppDetailBand3.setHeight(3.7);
     {
         BandBuilder b(ppDetailBand3);
-        b.field(0.0, 0.0, 15.1, 3.7, QStringLiteral("CODIGO_MATERIAL"), QString(), F8, Align::Right);
+        b.field(0.0, 0.0, 15.1, 3.7, QStringLiteral("CODIGO_MATERIAL"), QString(), F8,
+                Align::Right);
         b.field(16.9, 0.0, 70.6, 3.7, QStringLiteral("NOME"), QString(), F8);
         b.field(89.7, 0.0, 15.3, 3.7, QStringLiteral("QUANTIDADE"), FormatoValor, F8, Align::Right);
-        b.field(108.0, 0.0, 20.1, 3.7, QStringLiteral("QUANTIDADE_RECEBIDA"), FormatoValor, F8, Align::Right);
+        b.field(108.0, 0.0, 20.1, 3.7, QStringLiteral("QUANTIDADE_RECEBIDA"), FormatoValor, F8,
+                Align::Right);
         b.field(130.4, 0.0, 15.3, 3.7, QStringLiteral("VALOR_IPI"), FormatoValor, F8, Align::Right);
-        b.field(148.4, 0.0, 20.9, 3.7, QStringLiteral("VALOR_UNITARIO"), FormatoUnitario, F8, Align::Right);
-        b.field(175.7, 0.0, 20.9, 3.7, QStringLiteral("TOTAL_COM_IPI"), FormatoValor, F8, Align::Right);
+        b.field(148.4, 0.0, 20.9, 3.7, QStringLiteral("VALOR_UNITARIO"), FormatoUnitario, F8,
+                Align::Right);
+        b.field(175.7, 0.0, 20.9, 3.7, QStringLiteral("TOTAL_COM_IPI"), FormatoValor, F8,
+                Align::Right);
     }
 
     // Values of the order's last row; the query gives every row of an order the same ones.
@@ -123,10 +131,13 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
         b.text(160.9, 1.1, 7.9, 3.4, QStringLiteral("Frete:"), F8Bold);
         b.field(175.7, 1.1, 20.9, 3.2, QStringLiteral("FRETE"), FormatoValor, F8, Align::Right);
         b.text(155.0, 4.8, 13.8, 3.4, QStringLiteral("Desconto:"), F8Bold);
-        b.field(175.7, 4.8, 20.9, 3.2, QStringLiteral("VALOR_DESCONTO"), FormatoValor, F8, Align::Right);
+        b.field(175.7, 4.8, 20.9, 3.2, QStringLiteral("VALOR_DESCONTO"), FormatoValor, F8,
+                Align::Right);
         b.text(153.5, 8.5, 15.3, 3.4, QStringLiteral("Acréscimo:"), F8Bold);
-        b.field(175.7, 8.5, 20.9, 3.2, QStringLiteral("VALOR_ACRESCIMO"), FormatoValor, F8, Align::Right);
-        b.field(175.7, 13.0, 20.9, 3.4, QStringLiteral("VALOR_ORDEM_COMPRA"), FormatoValor, F8Bold, Align::Right);
+        b.field(175.7, 8.5, 20.9, 3.2, QStringLiteral("VALOR_ACRESCIMO"), FormatoValor, F8,
+                Align::Right);
+        b.field(175.7, 13.0, 20.9, 3.4, QStringLiteral("VALOR_ORDEM_COMPRA"), FormatoValor, F8Bold,
+                Align::Right);
     }
 
     Band &ppGroupFooterBand5 = ppGroup5.footer();
@@ -135,8 +146,8 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
         BandBuilder b(ppGroupFooterBand5);
         b.rule(0.0, 0.0, 197.6);
         b.text(1.6, 0.8, 12.7, 3.7, QStringLiteral("SubTotal"), F8Bold);
-        b.field(175.7, 0.8, 20.9, 3.4, QStringLiteral("TOTAL_PREVISAO"), FormatoValor, F8Bold, Align::Right,
-                &m_ppDBPipeline4);
+        b.field(175.7, 0.8, 20.9, 3.4, QStringLiteral("TOTAL_PREVISAO"), FormatoValor, F8Bold,
+                Align::Right, &m_ppDBPipeline4);
     }
     ppGroupFooterBand5.setBeforePrint([this] { ppGroupFooterBand5BeforePrint(); });
 
@@ -146,13 +157,14 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries, La
         BandBuilder b(ppSummaryBand3);
         b.rule(0.0, 0.0, 197.6);
         b.text(1.6, 1.1, 15.6, 3.7, QStringLiteral("Total Geral"), F8Bold);
-        b.field(179.4, 1.1, 17.2, 3.4, QStringLiteral("TOTAL_GERAL"), FormatoValor, F8Bold, Align::Right,
-                &m_ppDBPipeline3);
+        b.field(179.4, 1.1, 17.2, 3.4, QStringLiteral("TOTAL_GERAL"), FormatoValor, F8Bold,
+                Align::Right, &m_ppDBPipeline3);
         b.rule(0.0, 5.3, 197.6);
     }
     ppSummaryBand3.setBeforePrint([this] { ppSummaryBand3BeforePrint(); });
 
-    montaRodape(m_report.pageFooter(), {5.0, 28.6, 63.8, 184.2, 194.5}, QStringLiteral("ppNomeUsuario2"));
+    montaRodape(m_report.pageFooter(), {5.0, 28.6, 63.8, 184.2, 194.5},
+                QStringLiteral("ppNomeUsuario2"));
 
     m_report.setBeforePrint([this] { ppReport3BeforePrint(); });
 }
@@ -166,15 +178,17 @@ void RelatorioAnaliticoLayout::setSituacoes(bool aguardando, bool parcial, bool 
 
 void RelatorioAnaliticoLayout::ppReport3BeforePrint()
 {
-    carregaLogotipo(*m_report.find<ImageElement>(QStringLiteral("ppImage2")), m_logoCarregado, m_services.logotipo);
+    carregaLogotipo(*m_report.find<ImageElement>(QStringLiteral("ppImage2")), m_logoCarregado,
+                    m_services.logotipo);
     if (m_services.usuario)
         m_report.find<TextElement>(QStringLiteral("ppNomeUsuario2"))->setText(m_services.usuario());
 }
 
 void RelatorioAnaliticoLayout::ppHeaderBand3BeforePrint()
 {
-    const LinhasFiltro linhas =
-            linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho{}, m_services.formatSettings);
+    const LinhasFiltro linhas
+            = linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho {},
+                           m_services.formatSettings);
     m_report.find<TextElement>(QStringLiteral("ppLabel4"))->setText(linhas.fornecedor);
     m_report.find<TextElement>(QStringLiteral("ppLabel8"))->setText(linhas.material);
     m_report.find<TextElement>(QStringLiteral("ppLabel11"))->setText(linhas.comprador);
@@ -188,7 +202,8 @@ void RelatorioAnaliticoLayout::ppHeaderBand3BeforePrint()
 // equality test finds that very date. A database error ends the generation.
 void RelatorioAnaliticoLayout::ppGroupFooterBand5BeforePrint()
 {
-    m_queries.openTotalPrevisao(m_request, m_ppDBPipeline1.value(QStringLiteral("PREVISAO_ENTREGA")).asDateTime());
+    m_queries.openTotalPrevisao(
+            m_request, m_ppDBPipeline1.value(QStringLiteral("PREVISAO_ENTREGA")).asDateTime());
 }
 
 void RelatorioAnaliticoLayout::ppSummaryBand3BeforePrint()

@@ -8,11 +8,13 @@ namespace norva::report {
 using namespace norva::reporting;
 using namespace norva::report::layouts;
 
-RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries, LayoutServices services)
-    : m_services(std::move(services)), m_ppDBPipeline2(queries.Q_RelatorioSintetico)
+RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries,
+                                                   LayoutServices services)
+    : m_services(std::move(services))
+    , m_ppDBPipeline2(queries.Q_RelatorioSintetico)
 {
     m_report.setDataSource(&m_ppDBPipeline2);
-    m_report.setPageSetup(PageSetup{}); // A4 portrait, 6.35 mm margins
+    m_report.setPageSetup(PageSetup {}); // A4 portrait, 6.35 mm margins
     m_report.setFormatSettings(m_services.formatSettings);
 
     Band &ppHeaderBand2 = m_report.pageHeader();
@@ -20,7 +22,8 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries, La
     {
         BandBuilder b(ppHeaderBand2);
         b.image(QStringLiteral("ppImage1"));
-        b.text(68.5, 12.7, 128.5, 5.8, QStringLiteral("Ordens de Compra por Previsão de Entrega (Sintético)"), F14Bold,
+        b.text(68.5, 12.7, 128.5, 5.8,
+               QStringLiteral("Ordens de Compra por Previsão de Entrega (Sintético)"), F14Bold,
                Align::Right);
         b.rule(0.0, 19.1, 197.6);
         b.text(7.5, 21.4, 12.1, 3.3, QStringLiteral("Empresa:"), F8Italic, Align::Right);
@@ -71,10 +74,13 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries, La
     {
         BandBuilder b(ppDetailBand2);
         b.field(0.5, 0.0, 7.9, 3.7, QStringLiteral("CODIGO_EMPRESA"), QString(), F8, Align::Right);
-        b.field(12.7, 0.0, 22.0, 3.7, QStringLiteral("NUMERO_ORDEM_COMPRA"), QString(), F8, Align::Right);
-        b.field(40.2, 0.0, 15.3, 3.7, QStringLiteral("CODIGO_FORNECEDOR"), QString(), F8, Align::Right);
+        b.field(12.7, 0.0, 22.0, 3.7, QStringLiteral("NUMERO_ORDEM_COMPRA"), QString(), F8,
+                Align::Right);
+        b.field(40.2, 0.0, 15.3, 3.7, QStringLiteral("CODIGO_FORNECEDOR"), QString(), F8,
+                Align::Right);
         b.field(63.2, 0.0, 99.1, 3.7, QStringLiteral("RAZAO_FORNECEDOR"), QString(), F8);
-        b.field(171.7, 0.0, 23.5, 3.7, QStringLiteral("VALOR_TOTAL"), FormatoValor, F8, Align::Right);
+        b.field(171.7, 0.0, 23.5, 3.7, QStringLiteral("VALOR_TOTAL"), FormatoValor, F8,
+                Align::Right);
     }
 
     Band &ppGroupFooterBand4 = ppGroup4.footer();
@@ -83,7 +89,8 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries, La
         BandBuilder b(ppGroupFooterBand4);
         b.rule(0.0, 0.0, 197.6);
         b.text(0.0, 0.8, 12.7, 3.7, QStringLiteral("SubTotal"), F8Bold, Align::Right);
-        ppGroupFooterBand4.add<RunningSumElement>(Box{170.4, 0.8, 24.9, 3.7}, QStringLiteral("VALOR_TOTAL"), &ppGroup4,
+        ppGroupFooterBand4.add<RunningSumElement>(Box {170.4, 0.8, 24.9, 3.7},
+                                                  QStringLiteral("VALOR_TOTAL"), &ppGroup4,
                                                   FormatoValor, F8Bold, Align::Right);
     }
 
@@ -93,12 +100,14 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries, La
         BandBuilder b(ppSummaryBand2);
         b.rule(0.0, 0.0, 197.6);
         b.text(0.0, 0.8, 15.6, 3.7, QStringLiteral("Total Geral"), F8Bold, Align::Right);
-        ppSummaryBand2.add<RunningSumElement>(Box{170.4, 0.8, 24.9, 3.7}, QStringLiteral("VALOR_TOTAL"), nullptr,
-                                              FormatoValor, F8Bold, Align::Right);
+        ppSummaryBand2.add<RunningSumElement>(Box {170.4, 0.8, 24.9, 3.7},
+                                              QStringLiteral("VALOR_TOTAL"), nullptr, FormatoValor,
+                                              F8Bold, Align::Right);
         b.rule(0.0, 4.8, 197.6);
     }
 
-    montaRodape(m_report.pageFooter(), {4.8, 28.0, 64.0, 184.7, 195.3}, QStringLiteral("ppNomeUsuario1"));
+    montaRodape(m_report.pageFooter(), {4.8, 28.0, 64.0, 184.7, 195.3},
+                QStringLiteral("ppNomeUsuario1"));
 
     m_report.setBeforePrint([this] { ppReport2BeforePrint(); });
 }
@@ -112,15 +121,17 @@ void RelatorioSinteticoLayout::setSituacoes(bool aguardando, bool parcial, bool 
 
 void RelatorioSinteticoLayout::ppReport2BeforePrint()
 {
-    carregaLogotipo(*m_report.find<ImageElement>(QStringLiteral("ppImage1")), m_logoCarregado, m_services.logotipo);
+    carregaLogotipo(*m_report.find<ImageElement>(QStringLiteral("ppImage1")), m_logoCarregado,
+                    m_services.logotipo);
     if (m_services.usuario)
         m_report.find<TextElement>(QStringLiteral("ppNomeUsuario1"))->setText(m_services.usuario());
 }
 
 void RelatorioSinteticoLayout::ppHeaderBand2BeforePrint()
 {
-    const LinhasFiltro linhas =
-            linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho{}, m_services.formatSettings);
+    const LinhasFiltro linhas
+            = linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho {},
+                           m_services.formatSettings);
     m_report.find<TextElement>(QStringLiteral("ppLabel6"))->setText(linhas.fornecedor);
     m_report.find<TextElement>(QStringLiteral("ppLabel10"))->setText(linhas.material);
     m_report.find<TextElement>(QStringLiteral("ppLabel14"))->setText(linhas.comprador);

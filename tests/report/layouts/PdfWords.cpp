@@ -16,7 +16,7 @@ namespace {
 
 constexpr double MmPerPoint = 25.4 / 72.0;
 constexpr double LineTolerance = 0.3; // mm between the tops of words on one line
-constexpr double MaxWordGap = 3.0; // mm between the words of one phrase
+constexpr double MaxWordGap = 3.0;    // mm between the words of one phrase
 
 QString unescape(QString text)
 {
@@ -107,7 +107,8 @@ PdfPhrase PdfPage::lineAt(double top, double tolerance) const
             line.push_back(&w);
     if (line.empty())
         return {};
-    std::sort(line.begin(), line.end(), [](const PdfWord *a, const PdfWord *b) { return a->left < b->left; });
+    std::sort(line.begin(), line.end(),
+              [](const PdfWord *a, const PdfWord *b) { return a->left < b->left; });
     return phraseOf(line);
 }
 
@@ -117,8 +118,10 @@ std::vector<PdfPage> readPdfWords(const QString &pdfPath)
     const QString html = dir.filePath(QStringLiteral("words.html"));
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, html});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("pdftotext failed: " + process.readAllStandardError().toStdString());
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        throw std::runtime_error("pdftotext failed: "
+                                 + process.readAllStandardError().toStdString());
     QFile file(html);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("pdftotext wrote nothing");
@@ -136,10 +139,10 @@ std::vector<PdfPage> readPdfWords(const QString &pdfPath)
             page.height = m.captured(2).toDouble() * MmPerPoint;
             pages.push_back(page);
         } else if (!pages.empty()) {
-            pages.back().words.push_back(PdfWord {unescape(m.captured(7)), m.captured(3).toDouble() * MmPerPoint,
-                                                  m.captured(4).toDouble() * MmPerPoint,
-                                                  m.captured(5).toDouble() * MmPerPoint,
-                                                  m.captured(6).toDouble() * MmPerPoint});
+            pages.back().words.push_back(PdfWord {
+                    unescape(m.captured(7)), m.captured(3).toDouble() * MmPerPoint,
+                    m.captured(4).toDouble() * MmPerPoint, m.captured(5).toDouble() * MmPerPoint,
+                    m.captured(6).toDouble() * MmPerPoint});
         }
     }
     return pages;

@@ -3,8 +3,8 @@
 // page headers' filter lines and of the other elements, the date header repeated on a new page,
 // the totals, the formats of negative values, a long supplier name cut at its column, the blank
 // page of an empty result; and through the page cache: the logo fetched once, the check boxes.
-#include "layouts/PdfWords.h"
 #include "ReportTestDatabase.h"
+#include "layouts/PdfWords.h"
 
 #include "erpdb/demo/DemoDatabase.h"
 #include "erpdb/demo/Settings.h"
@@ -55,9 +55,10 @@ private:
     std::unique_ptr<QGuiApplication> m_app;
 };
 
-[[maybe_unused]] ::testing::Environment *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment *const qtEnvironment
+        = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-constexpr double Margin = 6.35; // mm, every side
+constexpr double Margin = 6.35;   // mm, every side
 constexpr double Tolerance = 0.3; // mm
 constexpr double PageHeight = 297.0;
 // Advance of a space in Arial (Liberation Sans) 8 pt: 569/2048 em. A word's box leaves out
@@ -80,7 +81,9 @@ struct Modulo
     LayoutServices services()
     {
         LayoutServices s;
-        s.filtros = [this] { return filtros; };
+        s.filtros = [this] {
+            return filtros;
+        };
         s.logotipo = [this] {
             ++logoCalls;
             return logotipo();
@@ -105,7 +108,8 @@ const char *nome(Formato f)
 class Relatorio
 {
 public:
-    Relatorio(Formato formato, Modulo &modulo) : m_formato(formato)
+    Relatorio(Formato formato, Modulo &modulo)
+        : m_formato(formato)
     {
         if (formato == Formato::Sintetico)
             m_sintetico = std::make_unique<RelatorioSinteticoLayout>(m_queries, modulo.services());
@@ -172,12 +176,18 @@ void expectAt(const PdfPage &page, const QString &phrase, Edge edge, double x, d
     ASSERT_FALSE(all.empty()) << page.texts().join(QLatin1Char(' ')).toStdString();
     // Of the places where the phrase prints, the one nearest to where it should be.
     const auto distance = [&](const PdfPhrase &p) {
-        const double px = edge == Edge::Left ? p.left : edge == Edge::Right ? p.right : (p.left + p.right) / 2;
+        const double px = edge == Edge::Left ? p.left
+                : edge == Edge::Right        ? p.right
+                                             : (p.left + p.right) / 2;
         return std::abs(px - x) + std::abs(p.top - top);
     };
-    const PdfPhrase &p = *std::min_element(all.begin(), all.end(),
-                                           [&](const auto &a, const auto &b) { return distance(a) < distance(b); });
-    const double px = edge == Edge::Left ? p.left : edge == Edge::Right ? p.right : (p.left + p.right) / 2;
+    const PdfPhrase &p
+            = *std::min_element(all.begin(), all.end(), [&](const auto &a, const auto &b) {
+                  return distance(a) < distance(b);
+              });
+    const double px = edge == Edge::Left ? p.left
+            : edge == Edge::Right        ? p.right
+                                         : (p.left + p.right) / 2;
     EXPECT_NEAR(px, x, Tolerance);
     EXPECT_NEAR(p.top, top, Tolerance);
 }
@@ -198,9 +208,15 @@ double numeroBr(QString text)
 // The database of most cases: on 10/03/2026 two orders of company 1 and one of company 2.
 void tresOrdens(ReportDatabase &db)
 {
-    db.order({.numero = 1, .empresa = 1, .fornecedor = 10, .total = 1000, .frete = 12.5, .desconto = 10,
+    db.order({.numero = 1,
+              .empresa = 1,
+              .fornecedor = 10,
+              .total = 1000,
+              .frete = 12.5,
+              .desconto = 10,
               .acrescimos = 5});
-    db.item(2026, 1, {.material = 1000, .quantidade = 2, .recebida = 0, .unitario = 100, .ipi = 10});
+    db.item(2026, 1,
+            {.material = 1000, .quantidade = 2, .recebida = 0, .unitario = 100, .ipi = 10});
     db.item(2026, 1, {.material = 1001, .quantidade = 8, .recebida = 0, .unitario = 50});
     db.order({.numero = 2, .empresa = 1, .fornecedor = 20, .total = 200});
     db.item(2026, 2, {.material = 1000, .quantidade = 4, .recebida = 4, .unitario = 50});
@@ -258,9 +274,10 @@ TEST(RelatorioLayouts, PageHeaderPrintsTheFilterLinesOfTheForm)
         FiltrosCabecalho filtros;
         QString fornecedor, material, comprador, familia, empresa;
     } cases[] = {
-            {"no filter", todos, "0 - <Todos>", "0 - <Todos>", "0 - <Todos>", "0 - <Todas>", "0 - <Todas>"},
-            {"every filter", cada, "10 - Fornecedor Dez", "1000 - Parafuso", "ana - Ana Souza", "100 - Família Cem",
-             "1 - Empresa Um"},
+            {"no filter", todos, "0 - <Todos>", "0 - <Todos>", "0 - <Todos>", "0 - <Todas>",
+             "0 - <Todas>"},
+            {"every filter", cada, "10 - Fornecedor Dez", "1000 - Parafuso", "ana - Ana Souza",
+             "100 - Família Cem", "1 - Empresa Um"},
     };
     for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
         for (const auto &c : cases) {
@@ -271,18 +288,21 @@ TEST(RelatorioLayouts, PageHeaderPrintsTheFilterLinesOfTheForm)
             const std::vector<PdfPage> pages = relatorio.pdf(march10());
             ASSERT_EQ(pages.size(), 1u);
             const CabecalhoGeometria g = cabecalho(formato);
-            const std::pair<const LinhaFiltro &, const QString &> linhas[] = {{g.fornecedor, c.fornecedor},
-                                                                             {g.material, c.material},
-                                                                             {g.comprador, c.comprador},
-                                                                             {g.familia, c.familia},
-                                                                             {g.empresa, c.empresa}};
+            const std::pair<const LinhaFiltro &, const QString &> linhas[]
+                    = {{g.fornecedor, c.fornecedor},
+                       {g.material, c.material},
+                       {g.comprador, c.comprador},
+                       {g.familia, c.familia},
+                       {g.empresa, c.empresa}};
             for (const auto &[linha, texto] : linhas) {
                 SCOPED_TRACE(linha.name);
                 const PdfPhrase printed = pages[0].lineAt(Margin + linha.top);
                 // The line is the phrase that starts at the label's left edge.
                 expectAt(pages[0], texto, Edge::Left, Margin + linha.left, Margin + linha.top);
                 EXPECT_TRUE(printed.text.contains(texto)) << printed.text.toStdString();
-                EXPECT_EQ(relatorio.report().find<norva::reporting::TextElement>(linha.name)->text(), texto);
+                EXPECT_EQ(
+                        relatorio.report().find<norva::reporting::TextElement>(linha.name)->text(),
+                        texto);
             }
         }
     }
@@ -294,7 +314,7 @@ struct Lugar
 {
     QString text;
     Edge edge;
-    double x; // mm from the left margin: the left edge, the right edge or the centre
+    double x;   // mm from the left margin: the left edge, the right edge or the centre
     double top; // mm from the paper's top edge
 };
 
@@ -302,17 +322,19 @@ TEST(RelatorioLayouts, ElementsPrintAtTheirPlaces)
 {
     ReportDatabase db;
     db.order({.numero = 1, .total = 1234.56, .frete = 12.5, .desconto = 10, .acrescimos = 5});
-    db.item(2026, 1, {.material = 1000, .quantidade = 2, .recebida = 1, .unitario = 100, .ipi = 10});
+    db.item(2026, 1,
+            {.material = 1000, .quantidade = 2, .recebida = 1, .unitario = 100, .ipi = 10});
     const double pageFooter2 = PageHeight - Margin - 4.8;
     const double pageFooter3 = PageHeight - Margin - 5.0;
     // Synthetic bands from the top: page header, date header, detail, date footer, summary.
     const double h2 = Margin, g4 = h2 + 37.8, d2 = g4 + 11.9, f4 = d2 + 3.7, s2 = f4 + 5.0;
     // Analytic: page header, date, supplier and order headers, detail, order and date footers,
     // summary.
-    const double h3 = Margin, g5 = h3 + 38.9, g6 = g5 + 6.1, g7 = g6 + 5.8, d3 = g7 + 14.8, f7 = d3 + 3.7,
-                 f5 = f7 + 16.4, s3 = f5 + 10.3;
+    const double h3 = Margin, g5 = h3 + 38.9, g6 = g5 + 6.1, g7 = g6 + 5.8, d3 = g7 + 14.8,
+                 f7 = d3 + 3.7, f5 = f7 + 16.4, s3 = f5 + 10.3;
     const std::vector<Lugar> sintetico = {
-            {"Ordens de Compra por Previsão de Entrega (Sintético)", Edge::Right, 68.5 + 128.5, h2 + 12.7},
+            {"Ordens de Compra por Previsão de Entrega (Sintético)", Edge::Right, 68.5 + 128.5,
+             h2 + 12.7},
             {"Empresa:", Edge::Right, 7.5 + 12.1, h2 + 21.4},
             {"Família:", Edge::Right, 106.1 + 10.1, h2 + 21.4},
             {"Período:", Edge::Right, 8.9 + 10.7, h2 + 25.1},
@@ -351,7 +373,8 @@ TEST(RelatorioLayouts, ElementsPrintAtTheirPlaces)
             {"1", Edge::Left, 195.3, pageFooter2 + 0.8},
     };
     const std::vector<Lugar> analitico = {
-            {"Ordens de Compra por Previsão de Entrega (Analítico)", Edge::Right, 69.6 + 128.4, h3 + 12.7},
+            {"Ordens de Compra por Previsão de Entrega (Analítico)", Edge::Right, 69.6 + 128.4,
+             h3 + 12.7},
             {"Empresa:", Edge::Right, 7.5 + 12.1, h3 + 22.8},
             {"Família:", Edge::Right, 105.8 + 10.1, h3 + 22.8},
             {"Período:", Edge::Right, 8.9 + 10.7, h3 + 26.2},
@@ -454,12 +477,15 @@ TEST(RelatorioLayouts, DateHeaderRepeatsAtTheTopOfANewPage)
         expectAt(second, QStringLiteral("Previsão Entrega:"), Edge::Left, Margin, top);
         expectAt(second, QStringLiteral("10/03/2026"), Edge::Left, Margin + 31.8, top);
         // The page header and its filter lines print on the new page too.
-        expectAt(second, QStringLiteral("0 - <Todas>"), Edge::Left, Margin + 20.9, Margin + cabecalho(formato).empresa.top);
+        expectAt(second, QStringLiteral("0 - <Todas>"), Edge::Left, Margin + 20.9,
+                 Margin + cabecalho(formato).empresa.top);
         EXPECT_TRUE(second.find(QStringLiteral("Página: 2")).has_value());
         if (formato == Formato::Sintetico) {
             // The column titles belong to the date header; the lines go on right below them.
-            expectAt(second, QStringLiteral("Razão Social"), Edge::Left, Margin + 63.2, headerBottom(formato) + 7.1);
-            EXPECT_TRUE(second.lineAt(headerBottom(formato) + 11.9).text.startsWith(QStringLiteral("1 2026/")));
+            expectAt(second, QStringLiteral("Razão Social"), Edge::Left, Margin + 63.2,
+                     headerBottom(formato) + 7.1);
+            EXPECT_TRUE(second.lineAt(headerBottom(formato) + 11.9)
+                                .text.startsWith(QStringLiteral("1 2026/")));
         } else {
             // The supplier and order headers print only where their groups start: the item lines
             // go on right below the date header.
@@ -500,7 +526,8 @@ Impressos totaisImpressos(const std::vector<PdfPage> &pages)
             marcas.push_back({p.top, QStringLiteral("subtotal"), p});
         for (const PdfPhrase &p : page.findAll(QStringLiteral("Total Geral")))
             marcas.push_back({p.top, QStringLiteral("geral"), p});
-        std::sort(marcas.begin(), marcas.end(), [](const Marca &a, const Marca &b) { return a.top < b.top; });
+        std::sort(marcas.begin(), marcas.end(),
+                  [](const Marca &a, const Marca &b) { return a.top < b.top; });
         for (const Marca &m : marcas) {
             const QStringList words = page.lineAt(m.top).text.split(QLatin1Char(' '));
             if (m.kind == QStringLiteral("data"))
@@ -530,7 +557,8 @@ TEST(RelatorioLayouts, SubtotalsAndGrandTotalAreThoseOfTheListedOrders)
         Relatorio relatorio(formato, modulo);
         const std::vector<PdfPage> pages = relatorio.pdf(r);
         const Impressos impressos = totaisImpressos(pages);
-        const QList<QPair<QString, double>> expected = {{"10/03/2026", 1234.56}, {"11/03/2026", 100}};
+        const QList<QPair<QString, double>> expected
+                = {{"10/03/2026", 1234.56}, {"11/03/2026", 100}};
         EXPECT_EQ(impressos.subtotais, expected);
         EXPECT_EQ(impressos.totalGeral, 1334.56);
         EXPECT_TRUE(pages.at(0).find(QStringLiteral("1.334,56")).has_value());
@@ -547,7 +575,8 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
     options.seed = 11;
     options.items = 400;
     options.referenceDate = QDate(2026, 6, 15);
-    const auto summary = norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
+    const auto summary
+            = norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
     const QStringList settings = norva::erpdb::readSettings(summary.settingsPath);
     norva::db::Database database(QStringLiteral("Data_Base"));
     QStringList params;
@@ -568,13 +597,15 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
         double grand = 0;
         {
             relatorio.open(r);
-            norva::db::Query &q = formato == Formato::Sintetico ? relatorio.queries().Q_RelatorioSintetico
-                                                                 : relatorio.queries().Q_RelatorioAnalitico;
-            const QString valor = formato == Formato::Sintetico ? QStringLiteral("VALOR_TOTAL")
-                                                                : QStringLiteral("VALOR_ORDEM_COMPRA");
+            norva::db::Query &q = formato == Formato::Sintetico
+                    ? relatorio.queries().Q_RelatorioSintetico
+                    : relatorio.queries().Q_RelatorioAnalitico;
+            const QString valor = formato == Formato::Sintetico
+                    ? QStringLiteral("VALOR_TOTAL")
+                    : QStringLiteral("VALOR_ORDEM_COMPRA");
             QDateTime previsao;
             QMap<QString, double> orders; // analytic: one entry per order of the date
-            double sum = 0; // synthetic: every row of the date
+            double sum = 0;               // synthetic: every row of the date
             const auto close = [&] {
                 double total = sum;
                 if (formato == Formato::Analitico) {
@@ -593,7 +624,8 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
                     sum = 0;
                 }
                 previsao = d;
-                orders[q.value(QStringLiteral("NUMERO_ORDEM_COMPRA")).asText()] = q.value(valor).asFloat();
+                orders[q.value(QStringLiteral("NUMERO_ORDEM_COMPRA")).asText()]
+                        = q.value(valor).asFloat();
                 sum += q.value(valor).asFloat();
             }
             ASSERT_TRUE(previsao.isValid());
@@ -615,6 +647,35 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
     }
 }
 
+// A failing totals statement is not caught by the layout: it ends the generation and reaches
+// whoever asked for the pages.
+TEST(RelatorioLayouts, AFailingTotalsStatementEndsTheGeneration)
+{
+    ReportDatabase db;
+    tresOrdens(db);
+    const struct
+    {
+        const char *name;
+        norva::db::Query RelatorioQueries::*query;
+    } cases[] = {{"date subtotal", &RelatorioQueries::Q_TotalPrevisao},
+                 {"grand total", &RelatorioQueries::Q_TotalGeral}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Modulo modulo;
+        Relatorio relatorio(Formato::Analitico, modulo);
+        (relatorio.queries().*c.query)
+                .setText(QStringLiteral("SELECT :PREVISAO_ENTREGA TOTAL FROM NORVA.TABELA_INEXISTENTE"));
+        relatorio.open(march10());
+        Document document(relatorio.report());
+        try {
+            document.pageCount();
+            ADD_FAILURE() << "the generation went on";
+        } catch (const norva::db::DatabaseError &e) {
+            EXPECT_NE(std::string(e.what()).find("ORA-00942"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(RelatorioLayouts, NegativeValuesPrintWithASignOrInParentheses)
 {
     ReportDatabase db;
@@ -628,9 +689,12 @@ TEST(RelatorioLayouts, NegativeValuesPrintWithASignOrInParentheses)
             {Formato::Sintetico,
              {{"-1.234,56", Edge::Right, 171.7 + 23.5, headerBottom(Formato::Sintetico) + 11.9}}},
             {Formato::Analitico,
-             {{"(1,500000)", Edge::Right, 148.4 + 20.9, headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8},
-              {"-1,50", Edge::Right, 175.7 + 20.9, headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8},
-              {"-3,00", Edge::Right, 175.7 + 20.9, headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 + 3.7 + 1.1},
+             {{"(1,500000)", Edge::Right, 148.4 + 20.9,
+               headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8},
+              {"-1,50", Edge::Right, 175.7 + 20.9,
+               headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8},
+              {"-3,00", Edge::Right, 175.7 + 20.9,
+               headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 + 3.7 + 1.1},
               {"-1.234,56", Edge::Right, 175.7 + 20.9,
                headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 + 3.7 + 13.0}}},
     };
@@ -650,9 +714,11 @@ TEST(RelatorioLayouts, NegativeValuesPrintWithASignOrInParentheses)
 TEST(RelatorioLayouts, LongTextsAreCutAtTheRightEdgeOfTheirBox)
 {
     ReportDatabase db;
-    const QString longo = QStringLiteral("COMPANHIA BRASILEIRA DE DISTRIBUICAO DE MATERIAIS ELETRICOS FIM");
-    db.exec(QStringLiteral("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, FONE)"
-                           " VALUES (30, '%1', NULL)")
+    const QString longo
+            = QStringLiteral("COMPANHIA BRASILEIRA DE DISTRIBUICAO DE MATERIAIS ELETRICOS FIM");
+    db.exec(QStringLiteral(
+                    "INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, FONE)"
+                    " VALUES (30, '%1', NULL)")
                     .arg(longo)
                     .toUtf8()
                     .constData());
@@ -678,7 +744,8 @@ TEST(RelatorioLayouts, LongTextsAreCutAtTheRightEdgeOfTheirBox)
         const auto start = pages[0].find(QStringLiteral("COMPANHIA BRASILEIRA"));
         ASSERT_TRUE(start.has_value());
         const PdfPhrase name = pages[0].lineAt(c.top);
-        EXPECT_TRUE(name.text.contains(QStringLiteral("COMPANHIA BRASILEIRA DE"))) << name.text.toStdString();
+        EXPECT_TRUE(name.text.contains(QStringLiteral("COMPANHIA BRASILEIRA DE")))
+                << name.text.toStdString();
         EXPECT_FALSE(name.text.contains(QStringLiteral("FIM"))) << name.text.toStdString();
         // Only the character that straddles the edge may print beyond it (clipped on paper).
         double right = 0;
@@ -690,7 +757,8 @@ TEST(RelatorioLayouts, LongTextsAreCutAtTheRightEdgeOfTheirBox)
 
         const double filtroTop = Margin + cabecalho(c.formato).fornecedor.top;
         const PdfPhrase filtro = pages[0].lineAt(filtroTop);
-        EXPECT_TRUE(filtro.text.contains(QStringLiteral("30 - COMPANHIA"))) << filtro.text.toStdString();
+        EXPECT_TRUE(filtro.text.contains(QStringLiteral("30 - COMPANHIA")))
+                << filtro.text.toStdString();
         EXPECT_FALSE(filtro.text.contains(QStringLiteral("FIM"))) << filtro.text.toStdString();
     }
 }
@@ -704,7 +772,8 @@ TEST(RelatorioLayouts, EmptyResultGivesOneBlankPageWithoutTotals)
         Relatorio relatorio(formato, modulo);
         const std::vector<PdfPage> pages = relatorio.pdf(march10());
         ASSERT_EQ(pages.size(), 1u);
-        EXPECT_TRUE(pages[0].words.empty()) << pages[0].texts().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(pages[0].words.empty())
+                << pages[0].texts().join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(relatorio.queries().Q_TotalGeral.isOpen());
         EXPECT_FALSE(relatorio.queries().Q_TotalPrevisao.isOpen());
         Document document(relatorio.report());
@@ -749,7 +818,10 @@ TEST(RelatorioLayouts, LogoIsFetchedOnceAndTheUserNameAtEveryStart)
     } cases[] = {
             {"logo", Modulo().logotipo, true},
             {"no logo stored", [] { return std::optional<QImage>(); }, false},
-            {"failure", []() -> std::optional<QImage> { throw norva::db::DatabaseError("ORA-01403: no data found"); },
+            {"failure",
+             []() -> std::optional<QImage> {
+                 throw norva::db::DatabaseError("ORA-01403: no data found");
+             },
              false},
     };
     for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
@@ -758,8 +830,8 @@ TEST(RelatorioLayouts, LogoIsFetchedOnceAndTheUserNameAtEveryStart)
             Modulo modulo;
             modulo.logotipo = c.logotipo;
             Relatorio relatorio(formato, modulo);
-            const QString userName = QString::fromLatin1(formato == Formato::Sintetico ? "ppNomeUsuario1"
-                                                                                       : "ppNomeUsuario2");
+            const QString userName = QString::fromLatin1(
+                    formato == Formato::Sintetico ? "ppNomeUsuario1" : "ppNomeUsuario2");
             for (const char *usuario : {"COMPRAS01", "COMPRAS02"}) {
                 modulo.usuario = QString::fromLatin1(usuario);
                 relatorio.open(march10());
@@ -776,7 +848,8 @@ TEST(RelatorioLayouts, LogoIsFetchedOnceAndTheUserNameAtEveryStart)
                 } else {
                     EXPECT_TRUE(d.images.empty());
                 }
-                EXPECT_EQ(relatorio.report().find<norva::reporting::TextElement>(userName)->text(), modulo.usuario);
+                EXPECT_EQ(relatorio.report().find<norva::reporting::TextElement>(userName)->text(),
+                          modulo.usuario);
             }
             EXPECT_EQ(modulo.logoCalls, 1);
             EXPECT_EQ(modulo.usuarioCalls, 2);
@@ -793,13 +866,15 @@ TEST(RelatorioLayouts, CheckBoxesShowTheChosenSituations)
     {
         Formato formato;
         double aguardando, parcial, integral; // left edges, mm from the margin
-        double top, height; // of the boxes, mm from the page header's top
-    } layouts[] = {{Formato::Sintetico, 20.9, 61.1, 95.8, 32.3, 4.5}, {Formato::Analitico, 20.9, 61.1, 95.5, 32.5, 4.5}};
-    const bool choices[][3] = {{true, true, true}, {false, true, false}, {true, true, false}, {false, true, true}};
+        double top, height;                   // of the boxes, mm from the page header's top
+    } layouts[] = {{Formato::Sintetico, 20.9, 61.1, 95.8, 32.3, 4.5},
+                   {Formato::Analitico, 20.9, 61.1, 95.5, 32.5, 4.5}};
+    const bool choices[][3]
+            = {{true, true, true}, {false, true, false}, {true, true, false}, {false, true, true}};
     for (const auto &l : layouts) {
         for (const auto &choice : choices) {
-            SCOPED_TRACE(std::string(nome(l.formato)) + " " + std::to_string(choice[0]) + std::to_string(choice[1])
-                         + std::to_string(choice[2]));
+            SCOPED_TRACE(std::string(nome(l.formato)) + " " + std::to_string(choice[0])
+                         + std::to_string(choice[1]) + std::to_string(choice[2]));
             Modulo modulo;
             Relatorio relatorio(l.formato, modulo);
             RelatorioRequest r = march10();
@@ -821,7 +896,8 @@ TEST(RelatorioLayouts, CheckBoxesShowTheChosenSituations)
                 // A tick is two strokes inside the box.
                 int strokes = 0;
                 for (const auto &line : d.lines)
-                    if (line.x1 > box.left && line.x2 < box.right() && line.y1 > box.top && line.y1 < box.bottom())
+                    if (line.x1 > box.left && line.x2 < box.right() && line.y1 > box.top
+                        && line.y1 < box.bottom())
                         ++strokes;
                 EXPECT_EQ(strokes, choice[i] ? 2 : 0);
             }
