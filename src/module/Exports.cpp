@@ -9,8 +9,10 @@
 #include "module/ModuleExport.h"
 #include "module/ModuleExports.h"
 #include "module/ModuleLibrary.h"
+#include "module/ReportEntryPoints.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -56,8 +58,25 @@ NORVA_MODULE_EXPORT void DBSync(void * /*unused*/, std::uint32_t handle, void * 
     library().DBSync(handle);
 }
 
-// Ex_F_RelOrdensCompraPrevisaoEntrega(void *, std::uint8_t modal) joins here with the report
-// parameter form: it creates the form, reads the server clock and shows the form.
+NORVA_MODULE_EXPORT void Ex_F_RelOrdensCompraPrevisaoEntrega(void * /*unused*/, std::uint8_t modal)
+{
+    norva::module::executaRelatorio(library(), modal != 0);
+}
+
+NORVA_MODULE_EXPORT int ExPdf_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *request,
+                                                             const char *pdfPath, std::int32_t *pages,
+                                                             char *message, std::uint32_t messageSize)
+{
+    try {
+        library();
+    } catch (const std::exception &failure) {
+        // A failed load: the message of its failure, as every other failure of the export.
+        if (message && messageSize > 0)
+            std::snprintf(message, messageSize, "%s", failure.what());
+        return 1;
+    }
+    return norva::module::exportaPdf(request, pdfPath, pages, message, messageSize);
+}
 
 NORVA_MODULE_EXPORT void LibExit()
 {

@@ -1,6 +1,7 @@
 // The real plug-in, loaded with dlopen by this test program acting as the host: its exported
 // interface, the load and unload steps, the hand-over through DBSync, LibExit, failures that
 // reach the host as exceptions, and repeated load and unload cycles.
+#include "LoadedPlugin.h"
 #include "ModuleTestSupport.h"
 
 #include "module/ModuleError.h"
@@ -28,46 +29,6 @@ using norva::ui::Application;
 namespace {
 
 const auto *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-const std::string pluginPath = std::string(NORVA_BINARY_DIR "/lib/") + kModuleLibraryName;
-
-// The plug-in loaded for the life of the object, with its exports looked up as the host does.
-class LoadedPlugin
-{
-public:
-    LoadedPlugin()
-        : m_handle(dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL))
-    {
-        if (!m_handle)
-            throw std::runtime_error(dlerror());
-        dbSync = reinterpret_cast<DBSyncFunction>(dlsym(m_handle, kDBSyncName));
-        libExit = reinterpret_cast<LibExitFunction>(dlsym(m_handle, kLibExitName));
-    }
-    ~LoadedPlugin() { unload(); }
-    LoadedPlugin(const LoadedPlugin &) = delete;
-    LoadedPlugin &operator=(const LoadedPlugin &) = delete;
-
-    void unload()
-    {
-        if (m_handle)
-            dlclose(std::exchange(m_handle, nullptr));
-    }
-    void *handle() const { return m_handle; }
-
-    DBSyncFunction dbSync = nullptr;
-    LibExitFunction libExit = nullptr;
-
-private:
-    void *m_handle;
-};
-
-bool pluginIsMapped()
-{
-    void *handle = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
-}
 
 // The module's data module, found through the application object that libnorvaui shares.
 QObject *dataModule()
@@ -136,7 +97,7 @@ protected:
 
 TEST(PluginInterfaceTest, OnlyTheEntryPointsAreExportedFunctions)
 {
-    const std::set<std::string> entryPoints {kDBSyncName, kLibExitName, kReportEntryName};
+    const std::set<std::string> entryPoints {kDBSyncName, kLibExitName, kReportEntryName, kPdfExportName};
     std::set<std::string> functions;
     for (const DynamicSymbol &symbol : definedDynamicSymbols(QString::fromStdString(pluginPath))) {
         if (symbol.type == STT_FUNC || symbol.type == STT_GNU_IFUNC)
@@ -152,6 +113,8 @@ TEST(PluginInterfaceTest, OnlyTheEntryPointsAreExportedFunctions)
         EXPECT_TRUE(entryPoints.count(name)) << name;
     EXPECT_TRUE(functions.count(kDBSyncName));
     EXPECT_TRUE(functions.count(kLibExitName));
+    EXPECT_TRUE(functions.count(kReportEntryName));
+    EXPECT_TRUE(functions.count(kPdfExportName));
 }
 
 TEST_F(PluginTest, LoadCreatesTheModuleObjectsAndUnloadRemovesThem)
