@@ -174,19 +174,12 @@ norva::db::Value TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, i
 
 void TF_PesquisaGlobal2::openQuery()
 {
-    try {
-        Query.open();
-        DBGrid1->showRows(Query);
-    } catch (...) {
-        closeQuery();
-        throw;
-    }
+    DBGrid1->openAndShow(Query);
 }
 
 void TF_PesquisaGlobal2::closeQuery()
 {
-    Query.close();
-    DBGrid1->clearRows();
+    DBGrid1->closeAndClear(Query);
 }
 
 void TF_PesquisaGlobal2::B_PesquisaClick()

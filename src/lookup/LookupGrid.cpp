@@ -50,6 +50,23 @@ void LookupGrid::clearRows()
     m_model->setRowSet({});
 }
 
+void LookupGrid::openAndShow(norva::db::Query &query)
+{
+    try {
+        query.open();
+        showRows(query);
+    } catch (...) {
+        closeAndClear(query);
+        throw;
+    }
+}
+
+void LookupGrid::closeAndClear(norva::db::Query &query)
+{
+    query.close();
+    clearRows();
+}
+
 const norva::db::RowSet &LookupGrid::rows() const
 {
     return m_model->rowSet();

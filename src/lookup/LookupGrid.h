@@ -32,6 +32,11 @@ public:
     void showRows(norva::db::Query &query);
     // No rows and no columns, as the grid of a closed query.
     void clearRows();
+    // Opens query (again) and shows its rows. When it fails, the query is closed, the grid
+    // shows no rows and the failure goes on.
+    void openAndShow(norva::db::Query &query);
+    // Closes query and empties the grid.
+    void closeAndClear(norva::db::Query &query);
 
     const norva::db::RowSet &rows() const;
     norva::db::RowSetModel *rowModel() const { return m_model; }
@@ -41,6 +46,11 @@ public:
     void setCurrentRow(int row);
     // The value of the 0-based column in the current row; null when the list is empty.
     norva::db::Value currentValue(int column) const;
+
+    // The query whose rows the grid shows, for routines that work on the statement behind a
+    // grid; null when the grid shows no query. The grid does not own it.
+    norva::db::Query *query() const { return m_query; }
+    void setQuery(norva::db::Query *query) { m_query = query; }
 
     // Upper-cased names of the columns never shown (a hidden key column such as ROWID).
     void setHiddenColumns(const QStringList &upperCasedNames);
@@ -57,6 +67,7 @@ private:
     void applyHiddenColumns();
 
     norva::db::RowSetModel *m_model = nullptr;
+    norva::db::Query *m_query = nullptr;
     QStringList m_hidden;
 };
 

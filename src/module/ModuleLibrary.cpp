@@ -2,7 +2,9 @@
 #include "module/ModuleLibrary.h"
 
 #include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "module/ModuleError.h"
 #include "module/ModuleFormat.h"
 #include "module/U_Datamodule_Library.h"
@@ -25,7 +27,9 @@ void freeReference(T *&reference)
 
 void clearReferences()
 {
+    norva::lookup::F_PesquisaGlobal = nullptr;
     norva::lookup::F_PesquisaGlobal2 = nullptr;
+    norva::lookup::F_PesquisaGlobal5 = nullptr;
     norva::errors::F_Erro = nullptr;
     DataModule_Library = nullptr;
 }
@@ -46,7 +50,9 @@ ModuleLibrary::ModuleLibrary()
         //   F_Erro (the error dialog, with its subsystem),
         //   DataModule_Library.
         // A widget cannot have the plain owner object as parent: it is adopted instead.
+        norva::lookup::F_PesquisaGlobal = m_application->adopt(new norva::lookup::TF_PesquisaGlobal());
         norva::lookup::F_PesquisaGlobal2 = m_application->adopt(new norva::lookup::TF_PesquisaGlobal2());
+        norva::lookup::F_PesquisaGlobal5 = m_application->adopt(new norva::lookup::TF_PesquisaGlobal5());
         norva::errors::F_Erro = m_application->adopt(new norva::errors::TF_Erro());
         DataModule_Library = new TDataModule_Library(owner);
     } catch (...) {
@@ -86,7 +92,9 @@ void ModuleLibrary::LibExit()
     // object. Freeing the data module closes Database1; a handed-over handle is only released.
     // The handler goes before the dialog it calls.
     m_application->setExceptionHandler({});
+    freeReference(norva::lookup::F_PesquisaGlobal);
     freeReference(norva::lookup::F_PesquisaGlobal2);
+    freeReference(norva::lookup::F_PesquisaGlobal5);
     freeReference(norva::errors::F_Erro);
     freeReference(DataModule_Library);
     // The counterpart of the deferred initialisation: the toolkit has nothing to finalise.

@@ -1,0 +1,269 @@
+// The simple lookup dialog: layout, showing, search, re-ordering, acceptance and the keys.
+#include "lookup/C_PesquisaGlobal.h"
+
+#include "lookup/LookupControls.h"
+#include "lookup/LookupGrid.h"
+#include "lookup/LookupOrder.h"
+#include "lookup/LookupSearch.h"
+#include "module/U_Datamodule_Library.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/Dispatch.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace norva::lookup {
+
+TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
+
+namespace {
+const char kWordSearch[] = "WordSearch";
+}
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
+    : Form(parent)
+    , Query(QString::fromLatin1(norva::module::kDatabaseName))
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal"));
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    setModal(true);
+    setKeyPreview(true);
+    resize(426, 336);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    B_OK = addToolButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    B_Cancela = addToolButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    layout->addWidget(ToolBar1);
+
+    auto *panel = new QFrame(this);
+    panel->setFrameShape(QFrame::StyledPanel);
+    Panel1 = panel;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *search = new QGridLayout(Panel1);
+    search->setContentsMargins(6, 4, 6, 4);
+    Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
+    RadioButton2 = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
+    RadioButton3 = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
+    auto *modes = new QButtonGroup(Panel1);
+    modes->addButton(RadioButton1);
+    modes->addButton(RadioButton2);
+    modes->addButton(RadioButton3);
+    RadioButton1->setChecked(true);
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"), Panel1);
+    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+    B_Pesquisa->setAutoDefault(false);
+    search->addWidget(Label1, 0, 0);
+    search->addWidget(RadioButton1, 0, 1);
+    search->addWidget(RadioButton2, 0, 2);
+    search->addWidget(RadioButton3, 0, 3);
+    search->addWidget(Word_Search, 1, 0, 1, 3);
+    search->addWidget(B_Pesquisa, 1, 3);
+    layout->addWidget(Panel1);
+
+    DBGrid1 = new LookupGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setQuery(&Query);
+    layout->addWidget(DBGrid1, 1);
+
+    // The keys are read by the key preview; the menus show them.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Pesquisar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Pesquisar2 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
+    Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
+    Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(DBGrid1->mapToGlobal(at)); });
+    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Panel1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu2->popup(Panel1->mapToGlobal(at)); });
+
+    using norva::ui::connectGuarded;
+    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    connectGuarded(B_Pesquisa, &QPushButton::clicked, this, [this] { B_PesquisaClick(); });
+    connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { B_PesquisaClick(); });
+    connectGuarded(Pesquisar2, &QAction::triggered, this, [this] { Pesquisar2Click(); });
+    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    connectGuarded(DBGrid1, &LookupGrid::titleClicked, this,
+                   [this](const QString &name) { DBGrid1TitleClick(name); });
+    connectGuarded(DBGrid1, &LookupGrid::doubleClickedRows, this, [this] { B_OKClick(); });
+    centreOnScreen(this);
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
+
+norva::db::Value TF_PesquisaGlobal::Open()
+{
+    struct Closer
+    {
+        TF_PesquisaGlobal *form;
+        ~Closer() { form->DBGrid1->closeAndClear(form->Query); }
+    } closer {this};
+
+    if (exec() != QDialog::Accepted)
+        return {};
+    const norva::db::RowSet &rows = DBGrid1->rows();
+    std::vector<norva::db::Value> row(std::size_t(rows.columnCount()));
+    if (DBGrid1->currentRow() >= 0)
+        row = rows.row(DBGrid1->currentRow());
+    Results = row;
+    m_accepted = true;
+    if (ResultField < 1 || ResultField > int(row.size()))
+        throw norva::db::DatabaseError(
+                QStringLiteral("Coluna %1 fora da lista de %2 colunas da pesquisa.")
+                        .arg(ResultField)
+                        .arg(row.size()));
+    return row.at(std::size_t(ResultField - 1));
+}
+
+norva::db::Value TF_PesquisaGlobal::GetResults(int index) const
+{
+    if (!m_accepted)
+        throw std::out_of_range("GetResults: nenhuma linha foi aceita na pesquisa.");
+    if (index < 1 || index > int(Results.size()))
+        throw std::out_of_range(QStringLiteral("GetResults: coluna %1 fora da linha aceita, que tem %2 colunas.")
+                                        .arg(index)
+                                        .arg(Results.size())
+                                        .toStdString());
+    return Results.at(std::size_t(index - 1));
+}
+
+void TF_PesquisaGlobal::FormShow()
+{
+    Pesquisar1->setEnabled(WordSearch);
+    Word_Search->clear();
+    Panel1->setVisible(WordSearch);
+    if (WordSearch) {
+        Word_Search->setFocus();
+        setSearchParameter();
+    } else {
+        DBGrid1->setFocus();
+    }
+    reopen();
+}
+
+void TF_PesquisaGlobal::setSearchParameter()
+{
+    // The original's UpperCase: only a to z change.
+    const QString value = trimmedValue(asciiUpper(Word_Search->text()));
+    const QString percent = QStringLiteral("%");
+    QString pattern = percent + value + percent;
+    if (RadioButton2->isChecked())
+        pattern = value + percent;
+    else if (RadioButton3->isChecked())
+        pattern = percent + value;
+    Query.param(QLatin1String(kWordSearch)).setText(pattern);
+}
+
+void TF_PesquisaGlobal::reopen()
+{
+    DBGrid1->closeAndClear(Query);
+    DBGrid1->openAndShow(Query);
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick()
+{
+    setSearchParameter();
+    reopen();
+}
+
+void TF_PesquisaGlobal::Pesquisar2Click()
+{
+    B_PesquisaClick();
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(const QString &ColumnName)
+{
+    OrdenaColuna(*DBGrid1, ColumnName);
+}
+
+void TF_PesquisaGlobal::B_OKClick()
+{
+    done(QDialog::Accepted);
+}
+
+void TF_PesquisaGlobal::B_CancelaClick()
+{
+    done(QDialog::Rejected);
+}
+
+bool TF_PesquisaGlobal::keyPressPreview(QKeyEvent *event)
+{
+    if (Form::keyPressPreview(event))
+        return true;
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    QWidget *focused = focusWidget();
+    const bool inPanel = focused && Panel1->isVisible() && Panel1->isAncestorOf(focused);
+    // The search panel has only its Enter; the grid's menu serves the rest of the form.
+    if (inPanel) {
+        if (!isEnterKey(event))
+            return false;
+        Pesquisar2->trigger();
+        return true;
+    }
+    if (isEnterKey(event)) {
+        OK1->trigger();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        Cancela1->trigger();
+        return true;
+    }
+    if (event->key() == Qt::Key_F3) {
+        if (Pesquisar1->isEnabled())
+            Pesquisar1->trigger();
+        return true;
+    }
+    return false;
+}
+
+void TF_PesquisaGlobal::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    norva::ui::dispatch([this] { FormShow(); });
+}
+
+} // namespace norva::lookup
