@@ -7,23 +7,18 @@ namespace norva::report::layouts {
 
 using namespace norva::reporting;
 
-namespace {
-
-const QString Separador = QStringLiteral(" - ");
-
-} // namespace
-
 LinhasFiltro linhasFiltro(const FiltrosCabecalho &filtros, const format::FormatSettings &settings)
 {
     const auto codigo = [&](double value) {
         return format::formatGeneral(value, settings);
     };
+    const QString separador = QStringLiteral(" - ");
     LinhasFiltro linhas;
-    linhas.fornecedor = codigo(filtros.fornecedor) + Separador + filtros.nomeFornecedor;
-    linhas.material = codigo(filtros.material) + Separador + filtros.nomeMaterial;
+    linhas.fornecedor = codigo(filtros.fornecedor) + separador + filtros.nomeFornecedor;
+    linhas.material = codigo(filtros.material) + separador + filtros.nomeMaterial;
     linhas.comprador = (filtros.comprador.isEmpty() ? QStringLiteral("0") : filtros.comprador)
-            + Separador + filtros.nomeComprador;
-    linhas.familia = codigo(filtros.familia) + Separador + filtros.nomeFamilia;
+            + separador + filtros.nomeComprador;
+    linhas.familia = codigo(filtros.familia) + separador + filtros.nomeFamilia;
     linhas.empresa = filtros.empresa;
     return linhas;
 }
@@ -90,16 +85,17 @@ TextElement &montaRodape(Band &footer, const RodapeGeometria &g, const QString &
     footer.setHeight(g.altura);
     BandBuilder b(footer);
     b.rule(0.0, 0.0, 197.6);
-    b.text(0.0, 0.8, g.larguraMarca, 3.3, QStringLiteral("QUIRVANT Software"), F8)
+    b.text(0.0, 0.8, g.larguraMarca, 3.3, QStringLiteral("QUIRVANT Software"), F8())
             .setAutoSize(false);
-    b.text(52.7, 0.8, 10.5, 3.3, QStringLiteral("Usuário:"), F8);
+    b.text(52.7, 0.8, 10.5, 3.3, QStringLiteral("Usuário:"), F8());
     // Set at every start; grows to fit, as a page footer's caption does.
-    TextElement &usuario = b.text(g.usuarioLeft, 0.8, 17.3, 3.3, QStringLiteral("NomeUsuario"), F8);
+    TextElement &usuario
+            = b.text(g.usuarioLeft, 0.8, 17.3, 3.3, QStringLiteral("NomeUsuario"), F8());
     usuario.setName(nomeUsuario);
-    b.text(112.2, 0.8, 11.8, 3.3, QStringLiteral("Emissão:"), F8);
-    footer.add<PrintDateTimeElement>(Box {124.6, 0.8, 22.0, 3.3}, FormatoDataHora, F8);
-    b.text(g.paginaCaptionLeft, 0.8, 9.6, 3.3, QStringLiteral("Página:"), F8);
-    footer.add<PageNumberElement>(Box {g.paginaLeft, 0.8, 1.6, 3.2}, F8);
+    b.text(112.2, 0.8, 11.8, 3.3, QStringLiteral("Emissão:"), F8());
+    footer.add<PrintDateTimeElement>(Box {124.6, 0.8, 22.0, 3.3}, FormatoDataHora(), F8());
+    b.text(g.paginaCaptionLeft, 0.8, 9.6, 3.3, QStringLiteral("Página:"), F8());
+    footer.add<PageNumberElement>(Box {g.paginaLeft, 0.8, 1.6, 3.2}, F8());
     return usuario;
 }
 

@@ -8,16 +8,46 @@
 
 namespace norva::report::layouts {
 
-inline const reporting::FontSpec F8 = reporting::FontSpec::regular(8);
-inline const reporting::FontSpec F8Bold = reporting::FontSpec::bolded(8);
-inline const reporting::FontSpec F8Italic = reporting::FontSpec::italicised(8);
-inline const reporting::FontSpec F10Bold = reporting::FontSpec::bolded(10);
-inline const reporting::FontSpec F14Bold = reporting::FontSpec::bolded(14);
+// Fonts and display formats of the two layouts. Functions rather than globals: the module may
+// build a layout from code that runs while the library loads, before namespace-scope objects of
+// static libraries are initialised.
+inline reporting::FontSpec F8()
+{
+    return reporting::FontSpec::regular(8);
+}
+inline reporting::FontSpec F8Bold()
+{
+    return reporting::FontSpec::bolded(8);
+}
+inline reporting::FontSpec F8Italic()
+{
+    return reporting::FontSpec::italicised(8);
+}
+inline reporting::FontSpec F10Bold()
+{
+    return reporting::FontSpec::bolded(10);
+}
+inline reporting::FontSpec F14Bold()
+{
+    return reporting::FontSpec::bolded(14);
+}
 
-inline const QString FormatoData = QStringLiteral("dd/mm/yyyy");
-inline const QString FormatoDataHora = QStringLiteral("dd/mm/yyyy hh:nn");
-inline const QString FormatoValor = QStringLiteral("#,0.00;-#,0.00");
-inline const QString FormatoUnitario = QStringLiteral("#,0.000000;(#,0.000000)");
+inline QString FormatoData()
+{
+    return QStringLiteral("dd/mm/yyyy");
+}
+inline QString FormatoDataHora()
+{
+    return QStringLiteral("dd/mm/yyyy hh:nn");
+}
+inline QString FormatoValor()
+{
+    return QStringLiteral("#,0.00;-#,0.00");
+}
+inline QString FormatoUnitario()
+{
+    return QStringLiteral("#,0.000000;(#,0.000000)");
+}
 
 // The five filter lines of a page header, as the report prints them.
 struct LinhasFiltro
