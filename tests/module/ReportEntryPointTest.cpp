@@ -250,7 +250,8 @@ TEST_F(PdfExportTest, WritesThePagesTheWindowWouldPrintInEitherFormat)
     const QString analitico = pdfText(pdf("analitico.pdf"));
     EXPECT_TRUE(analitico.contains(QStringLiteral("(Analítico)"))) << analitico;
     EXPECT_TRUE(analitico.contains(QStringLiteral("10 - Fornecedor Dez"))) << analitico;
-    EXPECT_TRUE(analitico.contains(QStringLiteral("comprador - Comprador Um"))) << analitico;
+    // Typed in the buyer field, which turns letters to upper case.
+    EXPECT_TRUE(analitico.contains(QStringLiteral("COMPRADOR - Comprador Um"))) << analitico;
     // No window and no message box on the way.
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(reportForms().isEmpty());
