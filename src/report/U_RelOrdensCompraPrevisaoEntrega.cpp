@@ -112,7 +112,8 @@ QDate TcxDateEdit::date() const
 bool TcxDateEdit::isBlank() const
 {
     // With the mask, text() leaves the blanks out: an untouched field reads "//".
-    return !std::any_of(text().cbegin(), text().cend(), [](QChar c) { return c.isDigit(); });
+    const QString typed = text();
+    return !std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 void TcxDateEdit::setDate(const QDate &date)
@@ -277,8 +278,8 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     for (int i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    // Typed letters become capitals, the caret staying where it was.
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
+    // Letters become capitals, typed or put there by a lookup, the caret staying where it was.
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString upper = text.toUpper();
         if (upper == text)
             return;
