@@ -154,7 +154,7 @@ norva::db::Value TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, i
 
     m_wordSearch = Style == pgWordSearch;
     Panel1->setVisible(m_wordSearch);
-    B_Localiza->setVisible(m_wordSearch);
+    setToolButtonVisible(B_Localiza, m_wordSearch);
     Pesquisar1->setEnabled(m_wordSearch);
     if (m_wordSearch) {
         const QStringList names = DBGrid1->rows().columnNames();

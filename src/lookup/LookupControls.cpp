@@ -1,6 +1,7 @@
 // The controls the lookup dialogs share.
 #include "lookup/LookupControls.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -40,6 +41,18 @@ QToolButton *addToolButton(QToolBar *bar, const QString &name, const QString &ca
     button->setFont(font);
     bar->addWidget(button);
     return button;
+}
+
+void setToolButtonVisible(QToolButton *button, bool visible)
+{
+    auto *bar = qobject_cast<QToolBar *>(button->parentWidget());
+    if (!bar) {
+        button->setVisible(visible);
+        return;
+    }
+    for (QAction *action : bar->actions())
+        if (bar->widgetForAction(action) == button)
+            action->setVisible(visible);
 }
 
 QComboBox *makeList(QWidget *parent, const QString &name, bool bold)

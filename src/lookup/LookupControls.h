@@ -24,6 +24,10 @@ QStringList operatorsIniciadoFirst();
 QToolButton *addToolButton(QToolBar *bar, const QString &name, const QString &caption,
                            const QString &hint = {});
 
+// Shows or hides a button added by addToolButton (a tool bar shows its widgets through their
+// actions).
+void setToolButtonVisible(QToolButton *button, bool visible);
+
 // A drop-down list without typing; bold when asked.
 QComboBox *makeList(QWidget *parent, const QString &name, bool bold = false);
 

@@ -414,15 +414,19 @@ TEST_F(PesquisaGlobal2Test, RejectedSearchShowsTheModulesErrorDialog)
 TEST_F(PesquisaGlobal2Test, OpeningAndResultFailuresReachTheCaller)
 {
     bool opened = false;
-    whenShown(QStringLiteral("F_PesquisaGlobal2"), [&](QWidget *w) {
-        opened = true;
-        static_cast<TF_PesquisaGlobal2 *>(w)->reject();
-    });
-    // The caller's query fails before the dialog is shown.
-    EXPECT_THROW(F_PesquisaGlobal2->Open(QStringLiteral("SELECT X FROM NORVA_MAT.NAO_EXISTE"), 1, 1, 1,
-                                         pgWordSearch),
-                 norva::db::DatabaseError);
-    QTest::qWait(50);
+    {
+        // Polls only for this step, so that it cannot close the next opening.
+        QObject step;
+        norva::errors::test::whenShown(&step, QStringLiteral("F_PesquisaGlobal2"), [&](QWidget *w) {
+            opened = true;
+            static_cast<TF_PesquisaGlobal2 *>(w)->reject();
+        });
+        // The caller's query fails before the dialog is shown.
+        EXPECT_THROW(F_PesquisaGlobal2->Open(QStringLiteral("SELECT X FROM NORVA_MAT.NAO_EXISTE"), 1,
+                                             1, 1, pgWordSearch),
+                     norva::db::DatabaseError);
+        QTest::qWait(50);
+    }
     EXPECT_FALSE(opened);
     EXPECT_FALSE(F_PesquisaGlobal2->Query.isOpen());
 
