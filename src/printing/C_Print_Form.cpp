@@ -103,8 +103,12 @@ QToolButton *speedButton(QToolBar *bar, const char *name, const QString &caption
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFixedSize(80, 26);
     button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
-    button->setStyleSheet(QStringLiteral(
-            "QToolButton { color: navy; font-weight: bold; padding: 0px; margin: 0px; }"));
+    QFont font = bar->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Navy);
+    button->setPalette(palette);
     bar->addWidget(button);
     return button;
 }
@@ -119,8 +123,15 @@ TF_Print_Form::TF_Print_Form(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_Print_Form"));
     setWindowTitle(QStringLiteral("Relatorio"));
-    // 8 points: 11 pixels at the 96 dpi the layouts were drawn for.
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // 8 points: 11 pixels at the 96 dpi the layouts were drawn for. Where "MS Sans Serif" is
+    // not installed, a sans serif of Arial's widths keeps the captions within the controls'
+    // design sizes.
+    QFont formFont;
+    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arial")});
+    formFont.setStyleHint(QFont::SansSerif);
+    formFont.setPixelSize(11);
+    setFont(formFont);
     setFixedSize(467, 199);
     setKeyPreview(true);
 

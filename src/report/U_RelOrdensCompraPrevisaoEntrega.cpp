@@ -145,7 +145,7 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
 {
     setObjectName(QStringLiteral("F_RelOrdensCompraPrevisaoEntrega"));
     setWindowTitle(QString::fromUtf8(kCaption));
-    setFixedSize(467, 318);
+    setFixedSize(467, 300);
 
     QWidget *area = clientArea();
     auto *grid = new QGridLayout(area);

@@ -100,8 +100,8 @@ TEST_F(PrintFormTest, ToolBarCaptionsHintsAndKeys)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Relatorio"));
     EXPECT_EQ(form.size(), QSize(467, 199));
     EXPECT_TRUE(form.keyPreview());
-    EXPECT_EQ(form.font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(form.font().pointSize(), 8);
+    EXPECT_EQ(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(form.font().pixelSize(), 11);
     form.show();
     EXPECT_EQ(form.Panel_ToolBar->height(), 37);
     EXPECT_EQ(form.Panel_TopToolBar->height(), 5);
