@@ -5,6 +5,7 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "module/ModuleError.h"
 #include "module/ModuleFormat.h"
 #include "module/U_Datamodule_Library.h"
@@ -30,6 +31,7 @@ void clearReferences()
     norva::lookup::F_PesquisaGlobal = nullptr;
     norva::lookup::F_PesquisaGlobal2 = nullptr;
     norva::lookup::F_PesquisaGlobal5 = nullptr;
+    norva::lookup::F_PesquisaGlobal5Report = nullptr;
     norva::errors::F_Erro = nullptr;
     DataModule_Library = nullptr;
 }
@@ -53,6 +55,8 @@ ModuleLibrary::ModuleLibrary()
         norva::lookup::F_PesquisaGlobal = m_application->adopt(new norva::lookup::TF_PesquisaGlobal());
         norva::lookup::F_PesquisaGlobal2 = m_application->adopt(new norva::lookup::TF_PesquisaGlobal2());
         norva::lookup::F_PesquisaGlobal5 = m_application->adopt(new norva::lookup::TF_PesquisaGlobal5());
+        norva::lookup::F_PesquisaGlobal5Report =
+                m_application->adopt(new norva::lookup::TF_PesquisaGlobal5Report());
         norva::errors::F_Erro = m_application->adopt(new norva::errors::TF_Erro());
         DataModule_Library = new TDataModule_Library(owner);
     } catch (...) {
