@@ -117,9 +117,9 @@ QToolButton *speedButton(QToolBar *bar, const char *name, const QString &caption
 
 TF_Print_Form::TF_Print_Form(QWidget *parent)
     // Fixed single border with the system menu only: no minimise or maximise box.
-    : Form(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                           | Qt::MSWindowsFixedSizeDialogHint)
+    : Form(parent,
+           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("F_Print_Form"));
     setWindowTitle(QStringLiteral("Relatorio"));
@@ -203,8 +203,12 @@ TF_Print_Form::TF_Print_Form(QWidget *parent)
     });
     norva::ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     // The base layout's bindings: the empty handlers, not their overrides.
-    m_visualizaClick = [this](QObject *sender) { TF_Print_Form::B_VisualizaClick(sender); };
-    m_imprimeClick = [this](QObject *sender) { TF_Print_Form::B_ImprimeClick(sender); };
+    m_visualizaClick = [this](QObject *sender) {
+        TF_Print_Form::B_VisualizaClick(sender);
+    };
+    m_imprimeClick = [this](QObject *sender) {
+        TF_Print_Form::B_ImprimeClick(sender);
+    };
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -218,7 +222,8 @@ TF_Print_Form::TF_Print_Form(QWidget *parent)
         addAction(action);
         return action;
     };
-    Visualiza1 = item("Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    Visualiza1
+            = item("Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_L));
     Imprime1 = item("Imprime1", QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     N1 = PopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
@@ -270,8 +275,12 @@ void TF_Print_Form::FormCreate()
     QCoreApplication::processEvents();
     EventoVisualizaFilho = m_visualizaClick;
     EventoImprimeFilho = m_imprimeClick;
-    m_visualizaClick = [this](QObject *sender) { DisparaVisualiza(sender); };
-    m_imprimeClick = [this](QObject *sender) { DisparaImprime(sender); };
+    m_visualizaClick = [this](QObject *sender) {
+        DisparaVisualiza(sender);
+    };
+    m_imprimeClick = [this](QObject *sender) {
+        DisparaImprime(sender);
+    };
     BotaoClicado = false;
 }
 

@@ -272,9 +272,10 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(1, 1);
 
-    const QList<QWidget *> tabOrder {DBLookupComboBox1, cxDateEdit1, cxDateEdit2, NumEdit1,
-                                     NumEdit3, NumEdit2, Edit1, cxRB1Analitico, cxRadioButton2,
-                                     cxCB1Aguardando, cxCB2Parcial, cxCB3Integral, cxCB4Todas};
+    const QList<QWidget *> tabOrder {
+            DBLookupComboBox1, cxDateEdit1,   cxDateEdit2,    NumEdit1,       NumEdit3,
+            NumEdit2,          Edit1,         cxRB1Analitico, cxRadioButton2, cxCB1Aguardando,
+            cxCB2Parcial,      cxCB3Integral, cxCB4Todas};
     for (int i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -318,13 +319,16 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
         filtros.nomeComprador = Label11->text();
         filtros.familia = NumEdit3->value();
         filtros.nomeFamilia = Label13->text();
-        filtros.empresa = DBLookupComboBox1->currentIndex() >= 0
-                ? DBLookupComboBox1->currentText()
-                : DBLookupComboBox1->itemText(0);
+        filtros.empresa = DBLookupComboBox1->currentIndex() >= 0 ? DBLookupComboBox1->currentText()
+                                                                 : DBLookupComboBox1->itemText(0);
         return filtros;
     };
-    services.logotipo = [] { return norva::module::LogotipoEmpresa(); };
-    services.usuario = [] { return norva::module::UsuarioAtual(); };
+    services.logotipo = [] {
+        return norva::module::LogotipoEmpresa();
+    };
+    services.usuario = [] {
+        return norva::module::UsuarioAtual();
+    };
     services.formatSettings = norva::module::moduleFormatSettings();
     m_sintetico = std::make_unique<RelatorioSinteticoLayout>(*m_queries, services);
     m_analitico = std::make_unique<RelatorioAnaliticoLayout>(*m_queries, services);
@@ -354,8 +358,9 @@ norva::reporting::Report &TF_RelOrdensCompraPrevisaoEntrega::ppReport3()
 
 QString TF_RelOrdensCompraPrevisaoEntrega::sqlFornecedor()
 {
-    return QStringLiteral("SELECT /*PRG#7851*/ razao_social \"Nome\", codigo_fornecedor \"Código\","
-                          " nome_fantasia \"Nome Fantasia\", cgc \"CNPJ\" FROM NORVA_MAT.Fornecedor");
+    return QStringLiteral(
+            "SELECT /*PRG#7851*/ razao_social \"Nome\", codigo_fornecedor \"Código\","
+            " nome_fantasia \"Nome Fantasia\", cgc \"CNPJ\" FROM NORVA_MAT.Fornecedor");
 }
 
 QString TF_RelOrdensCompraPrevisaoEntrega::sqlFamilia()
@@ -366,8 +371,9 @@ QString TF_RelOrdensCompraPrevisaoEntrega::sqlFamilia()
 
 QString TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(double familia)
 {
-    QString sql = QStringLiteral("Select /*PRG# 7851*/ codigo_material \"Código\", nome \"Matérial\""
-                                 " From Norva_Mat.Material ");
+    QString sql
+            = QStringLiteral("Select /*PRG# 7851*/ codigo_material \"Código\", nome \"Matérial\""
+                             " From Norva_Mat.Material ");
     // The family code is a number read from a numeric field, written as a whole number: no
     // text typed by the user reaches the statement.
     if (familia != 0)
@@ -404,7 +410,8 @@ void TF_RelOrdensCompraPrevisaoEntrega::FormShow()
 
 double TF_RelOrdensCompraPrevisaoEntrega::codigoEmpresa() const
 {
-    const int index = DBLookupComboBox1->currentIndex() >= 0 ? DBLookupComboBox1->currentIndex() : 0;
+    const int index
+            = DBLookupComboBox1->currentIndex() >= 0 ? DBLookupComboBox1->currentIndex() : 0;
     if (index >= DBLookupComboBox1->count())
         return 0;
     return DBLookupComboBox1->itemData(index).toDouble();
@@ -435,8 +442,8 @@ void TF_RelOrdensCompraPrevisaoEntrega::MarcaSeTodosMarcados()
         cxCB4Todas->setChecked(true);
 }
 
-void TF_RelOrdensCompraPrevisaoEntrega::lookup(TNumEdit *field, const QString &sql,
-                                               int resultField, int defaultField,
+void TF_RelOrdensCompraPrevisaoEntrega::lookup(TNumEdit *field, const QString &sql, int resultField,
+                                               int defaultField,
                                                void (TF_RelOrdensCompraPrevisaoEntrega::*exit)())
 {
     setActiveControl(field);
@@ -488,9 +495,9 @@ void TF_RelOrdensCompraPrevisaoEntrega::mostraNome(TNumEdit *field, QLabel *labe
         label->setText(vazio);
         return;
     }
-    const norva::db::Value nome = norva::module::BuscaValor(
-            QLatin1String(tabela), QLatin1String(campoResultado), QLatin1String(campoChave),
-            norva::db::Value::real(codigo));
+    const norva::db::Value nome
+            = norva::module::BuscaValor(QLatin1String(tabela), QLatin1String(campoResultado),
+                                        QLatin1String(campoChave), norva::db::Value::real(codigo));
     label->setText(nome.isNull() ? QString() : nome.asText());
 }
 
@@ -596,8 +603,7 @@ void TF_RelOrdensCompraPrevisaoEntrega::B_VisualizaClick(QObject *sender)
     const QDate dataFinal = dateOf(cxDateEdit2, MsgDataFinalVazia, MsgDataFinalInvalida);
     if (!(dataFinal >= inicial))
         recusa(QString::fromUtf8(MsgOrdemDatas), cxDateEdit1);
-    if (!cxCB1Aguardando->isChecked() && !cxCB2Parcial->isChecked()
-        && !cxCB3Integral->isChecked())
+    if (!cxCB1Aguardando->isChecked() && !cxCB2Parcial->isChecked() && !cxCB3Integral->isChecked())
         recusa(QString::fromUtf8(MsgSituacao), cxCB1Aguardando);
 
     const bool analitico = cxRB1Analitico->isChecked();

@@ -22,8 +22,8 @@
 namespace norva::report::test {
 namespace {
 
-const auto *const qtEnvironment =
-        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment
+        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 using norva::ui::MessageKind;
 
@@ -39,8 +39,9 @@ TEST_F(ReportWindowTest, ShowingFillsDatesCompanyFormatAndSituations)
     QStringList companies;
     for (int i = 0; i < form->DBLookupComboBox1->count(); ++i)
         companies.append(form->DBLookupComboBox1->itemText(i));
-    EXPECT_EQ(companies, (QStringList {QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
-                                       QStringLiteral("2 - ação ótica ltda")}));
+    EXPECT_EQ(companies,
+              (QStringList {QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
+                            QStringLiteral("2 - ação ótica ltda")}));
     EXPECT_EQ(form->DBLookupComboBox1->currentText(), QStringLiteral("1 - Empresa Um"));
     EXPECT_EQ(form->codigoEmpresa(), 1);
 
@@ -121,9 +122,9 @@ TEST_F(ReportWindowTest, RefusedRequestsTellWhyAndFocusTheField)
         QWidget *focus;
     };
     const std::vector<Case> cases {
-            {"first date after the last",
-             [&] { retype(form->cxDateEdit1, later); },
-             QStringLiteral("Data de Inicio não pode ser maior que a data final!"), form->cxDateEdit1},
+            {"first date after the last", [&] { retype(form->cxDateEdit1, later); },
+             QStringLiteral("Data de Inicio não pode ser maior que a data final!"),
+             form->cxDateEdit1},
             {"no situation",
              [&] {
                  clickBox(form->cxCB4Todas);
@@ -136,7 +137,8 @@ TEST_F(ReportWindowTest, RefusedRequestsTellWhyAndFocusTheField)
                  clickBox(form->cxCB4Todas);
                  clickBox(form->cxCB1Aguardando);
              },
-             QStringLiteral("Data de Inicio não pode ser maior que a data final!"), form->cxDateEdit1},
+             QStringLiteral("Data de Inicio não pode ser maior que a data final!"),
+             form->cxDateEdit1},
             {"empty first date", [&] { retype(form->cxDateEdit1, {}); },
              QStringLiteral("Informe a data inicial do período!"), form->cxDateEdit1},
             {"empty last date", [&] { retype(form->cxDateEdit2, {}); },
@@ -185,29 +187,34 @@ TEST_F(ReportWindowTest, LookupsFillTheFieldAndItsName)
         QString expectedName;
     };
     const std::vector<Case> cases {
-            {"F3 in the supplier field", [&] {
+            {"F3 in the supplier field",
+             [&] {
                  form->setActiveControl(form->NumEdit1);
                  QTest::keyClick(form->NumEdit1, Qt::Key_F3);
              },
              1, QStringLiteral("20"), TF_RelOrdensCompraPrevisaoEntrega::sqlFornecedor(),
-             form->NumEdit1, form->Label6, QStringLiteral("20"), QStringLiteral("Fornecedor Vinte")},
-            {"Shift+F3 in the family field", [&] {
+             form->NumEdit1, form->Label6, QStringLiteral("20"),
+             QStringLiteral("Fornecedor Vinte")},
+            {"Shift+F3 in the family field",
+             [&] {
                  form->setActiveControl(form->NumEdit3);
                  QTest::keyClick(form->NumEdit3, Qt::Key_F3, Qt::ShiftModifier);
              },
              0, QStringLiteral("12"), TF_RelOrdensCompraPrevisaoEntrega::sqlFamilia(),
              form->NumEdit3, form->Label13, QStringLiteral("12"), QStringLiteral("Família Doze")},
             // Family 12 was chosen by the case before.
-            {"material button", [&] { QTest::mouseClick(form->b_material, Qt::LeftButton); },
-             0, QStringLiteral("1202"), TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(12),
+            {"material button", [&] { QTest::mouseClick(form->b_material, Qt::LeftButton); }, 0,
+             QStringLiteral("1202"), TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(12),
              form->NumEdit2, form->Label10, QStringLiteral("1202"), QStringLiteral("Tubo")},
-            {"F3 in the buyer field", [&] {
+            {"F3 in the buyer field",
+             [&] {
                  form->setActiveControl(form->Edit1);
                  QTest::keyClick(form->Edit1, Qt::Key_F3, Qt::ControlModifier);
              },
              // The user name comes in capitals, as everything put in the buyer field.
              1, QStringLiteral("maria"), TF_RelOrdensCompraPrevisaoEntrega::sqlComprador(),
-             form->Edit1, form->Label11, QStringLiteral("MARIA"), QStringLiteral("Maria Compradora")},
+             form->Edit1, form->Label11, QStringLiteral("MARIA"),
+             QStringLiteral("Maria Compradora")},
     };
     const auto textOf = [](QWidget *field) {
         return static_cast<QLineEdit *>(field)->text();
@@ -220,8 +227,8 @@ TEST_F(ReportWindowTest, LookupsFillTheFieldAndItsName)
         c.open();
         ASSERT_TRUE(cancelled.shown);
         EXPECT_EQ(cancelled.statement.split(QLatin1Char('\n')).value(1), c.statementStart);
-        EXPECT_EQ(c.label->text(), c.label == form->Label13 ? QStringLiteral("<Todas>")
-                                                             : QStringLiteral("<Todos>"));
+        EXPECT_EQ(c.label->text(),
+                  c.label == form->Label13 ? QStringLiteral("<Todas>") : QStringLiteral("<Todos>"));
         EXPECT_TRUE(textOf(c.field).isEmpty() || textOf(c.field) == QStringLiteral("0"));
         EXPECT_EQ(form->activeControl(), c.field);
 
@@ -243,9 +250,10 @@ TEST_F(ReportWindowTest, MaterialLookupOffersTheMaterialsOfTheFamilyOnly)
         const char *familia;
         QStringList materials;
     };
-    for (const Case &c : {Case {"12", {QStringLiteral("1201"), QStringLiteral("1202")}},
-                          Case {"100", {QStringLiteral("1000")}},
-                          Case {"", {QStringLiteral("1000"), QStringLiteral("1201"), QStringLiteral("1202")}}}) {
+    for (const Case &c :
+         {Case {"12", {QStringLiteral("1201"), QStringLiteral("1202")}},
+          Case {"100", {QStringLiteral("1000")}},
+          Case {"", {QStringLiteral("1000"), QStringLiteral("1201"), QStringLiteral("1202")}}}) {
         SCOPED_TRACE(c.familia);
         form->setActiveControl(form->NumEdit3);
         retype(form->NumEdit3, QString::fromLatin1(c.familia));
@@ -282,7 +290,8 @@ TEST_F(ReportWindowTest, LeavingAFieldShowsTheNameOfItsCode)
             {form->NumEdit2, QStringLiteral("1000"), form->Label10, QStringLiteral("Parafuso")},
             {form->NumEdit2, QStringLiteral("0"), form->Label10, QStringLiteral("<Todos>")},
             // Typed letters become capitals; blanks around the name are not part of it.
-            {form->Edit1, QStringLiteral("  comprador "), form->Label11, QStringLiteral("Comprador Um")},
+            {form->Edit1, QStringLiteral("  comprador "), form->Label11,
+             QStringLiteral("Comprador Um")},
             {form->Edit1, QStringLiteral("ninguem"), form->Label11, QString()},
             {form->Edit1, QStringLiteral("   "), form->Label11, QStringLiteral("<Todos>")},
     };
@@ -307,7 +316,8 @@ TEST_F(ReportWindowTest, ClickWithoutLeavingTheFieldRunsItsExitFirst)
     QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(nameDuringRun, QStringLiteral("Fornecedor Dez"));
-    EXPECT_EQ(bound(form->queries().Q_RelatorioAnalitico, "CODIGO_FORNECEDOR"), QStringLiteral("10"));
+    EXPECT_EQ(bound(form->queries().Q_RelatorioAnalitico, "CODIGO_FORNECEDOR"),
+              QStringLiteral("10"));
 }
 
 TEST_F(ReportWindowTest, PreviewShowsTheLayoutOfTheChosenFormat)
@@ -318,8 +328,9 @@ TEST_F(ReportWindowTest, PreviewShowsTheLayoutOfTheChosenFormat)
         norva::reporting::Report *report;
         norva::db::Query *query;
     };
-    for (const Case &c : {Case {form->cxRB1Analitico, &form->ppReport3(), &form->queries().Q_RelatorioAnalitico},
-                          Case {form->cxRadioButton2, &form->ppReport2(), &form->queries().Q_RelatorioSintetico}}) {
+    for (const Case &c :
+         {Case {form->cxRB1Analitico, &form->ppReport3(), &form->queries().Q_RelatorioAnalitico},
+          Case {form->cxRadioButton2, &form->ppReport2(), &form->queries().Q_RelatorioSintetico}}) {
         SCOPED_TRACE(c.format->objectName().toStdString());
         QTest::mouseClick(c.format, Qt::LeftButton);
         previewed = nullptr;
@@ -384,12 +395,21 @@ TEST_F(ReportWindowTest, PrintSendsTheChosenLayoutToThePrinterWithoutPreview)
         QStringList notPrinted;
     };
     const std::vector<Case> cases {
-            {form->cxRadioButton2, "", QStringLiteral("Todos"),
-             {QStringLiteral("2026/1"), QStringLiteral("2026/2")}, {}},
-            {form->cxRadioButton2, "  maria  ", QStringLiteral("MARIA"), {QStringLiteral("2026/2")},
+            {form->cxRadioButton2,
+             "",
+             QStringLiteral("Todos"),
+             {QStringLiteral("2026/1"), QStringLiteral("2026/2")},
+             {}},
+            {form->cxRadioButton2,
+             "  maria  ",
+             QStringLiteral("MARIA"),
+             {QStringLiteral("2026/2")},
              {QStringLiteral("2026/1")}},
-            {form->cxRB1Analitico, " comprador", QStringLiteral("COMPRADOR"),
-             {QStringLiteral("2026/1"), QStringLiteral("Parafuso")}, {QStringLiteral("2026/2")}},
+            {form->cxRB1Analitico,
+             " comprador",
+             QStringLiteral("COMPRADOR"),
+             {QStringLiteral("2026/1"), QStringLiteral("Parafuso")},
+             {QStringLiteral("2026/2")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.comprador);
@@ -429,8 +449,9 @@ TEST_F(ReportWindowTest, SituationFlagsFollowTheBoxes)
         bool todas, aguardando, parcial, integral;
         const char *flags; // AGUARDANDO, PARCIAL, INTEGRAL
     };
-    for (const Case &c : {Case {true, true, true, true, "111"}, Case {false, true, false, false, "100"},
-                          Case {false, false, true, true, "011"}, Case {false, true, false, true, "101"}}) {
+    for (const Case &c :
+         {Case {true, true, true, true, "111"}, Case {false, true, false, false, "100"},
+          Case {false, false, true, true, "011"}, Case {false, true, false, true, "101"}}) {
         SCOPED_TRACE(c.flags);
         form->cxCB4Todas->setChecked(true);
         form->cxCB4Todas->setChecked(c.todas);

@@ -65,21 +65,27 @@ protected:
     {
         const QByteArray previsao = hoje.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
         erp.exec("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL,"
-                 " NOME_FANTASIA, CGC) VALUES (20, 'Fornecedor Vinte', 'Vinte', '12.345.678/0001-90')");
+                 " NOME_FANTASIA, CGC) VALUES (20, 'Fornecedor Vinte', 'Vinte', "
+                 "'12.345.678/0001-90')");
         erp.exec("INSERT INTO \"NORVA_MAT.FAMILIA\" VALUES (12, 'Família Doze')");
-        erp.exec("INSERT INTO \"NORVA_MAT.MATERIAL\" VALUES (1201, 'Chapa', 12), (1202, 'Tubo', 12)");
+        erp.exec("INSERT INTO \"NORVA_MAT.MATERIAL\" VALUES (1201, 'Chapa', 12), (1202, 'Tubo', "
+                 "12)");
         erp.exec("INSERT INTO \"NORVA_RH.FUNCIONARIO\" VALUES (2, 'Maria Compradora', 'maria'),"
                  " (3, 'Sem Usuário', NULL)");
         erp.exec(("INSERT INTO \"NORVA_MAT.ORDEM_COMPRA\" (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
                   " CODIGO_EMPRESA, CODIGO_FORNECEDOR, PREVISAO_ENTREGA, DATA_EMISSAO, VALOR_TOTAL,"
                   " FRETE, DESCONTO, ACRESCIMOS, ENVIADA, USUARIO_CRIACAO) VALUES"
-                  " (2026, 1, 1, 10, '" + previsao + "', '" + previsao + "', 150, 0, 0, 0, 1, 'COMPRADOR'),"
-                  " (2026, 2, 1, 20, '" + previsao + "', '" + previsao + "', 80, 0, 0, 0, 1, 'MARIA')")
+                  " (2026, 1, 1, 10, '"
+                  + previsao + "', '" + previsao
+                  + "', 150, 0, 0, 0, 1, 'COMPRADOR'),"
+                    " (2026, 2, 1, 20, '"
+                  + previsao + "', '" + previsao + "', 80, 0, 0, 0, 1, 'MARIA')")
                          .constData());
         erp.exec("INSERT INTO \"NORVA_MAT.ITEM_COMPRA\" (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
                  " SEQUENCIA, CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO,"
                  " VALOR_TOTAL, PERCENTUAL_IPI, APROVADO) VALUES"
-                 " (2026, 1, 1, 1000, 10, 0, 15, 150, 0, 1), (2026, 2, 1, 1201, 4, 0, 20, 80, 0, 1)");
+                 " (2026, 1, 1, 1000, 10, 0, 15, 150, 0, 1), (2026, 2, 1, 1201, 4, 0, 20, 80, 0, "
+                 "1)");
     }
 
     ~ReportWindowTest() override { form.reset(); }
@@ -156,7 +162,8 @@ protected:
     }
 
     TestErp erp;
-    std::shared_ptr<WrappingDriver::State> driver = WrappingDriver::install(QStringLiteral("WRAPPED"));
+    std::shared_ptr<WrappingDriver::State> driver
+            = WrappingDriver::install(QStringLiteral("WRAPPED"));
     std::unique_ptr<PdfPrintDialogs> dialogsOwned = std::make_unique<PdfPrintDialogs>();
     PdfPrintDialogs &dialogs = *dialogsOwned;
     norva::ui::ScopedDialogs dialogsGuard {std::move(dialogsOwned)};
