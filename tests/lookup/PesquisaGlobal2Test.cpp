@@ -39,7 +39,9 @@ protected:
                         const QString &sql = QString::fromUtf8(kSuppliers))
     {
         shown = false;
-        whenShown(QStringLiteral("F_PesquisaGlobal2"), [this, inside](QWidget *) {
+        // Polls for this call only, so that a dialog that never shows leaves no poll behind.
+        QObject call;
+        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal2"), [this, inside](QWidget *) {
             shown = true;
             inside(*F_PesquisaGlobal2);
             // A dialog that the test left open would hang it.

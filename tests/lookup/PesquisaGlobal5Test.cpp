@@ -34,7 +34,9 @@ protected:
                const QString &orderField = {}, const QString &sql = QString::fromUtf8(kWithRowId))
     {
         shown = false;
-        whenShown(QStringLiteral("F_PesquisaGlobal5"), [this, inside](QWidget *) {
+        // Polls for this call only, so that a dialog that never shows leaves no poll behind.
+        QObject call;
+        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5"), [this, inside](QWidget *) {
             shown = true;
             inside(*F_PesquisaGlobal5);
             if (F_PesquisaGlobal5->isVisible())

@@ -90,7 +90,9 @@ protected:
         F_PesquisaGlobal->WordSearch = wordSearch;
         F_PesquisaGlobal->ResultField = resultField;
         shown = false;
-        whenShown(QStringLiteral("F_PesquisaGlobal"), [this, inside](QWidget *) {
+        // Polls for this call only, so that a dialog that never shows leaves no poll behind.
+        QObject call;
+        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal"), [this, inside](QWidget *) {
             shown = true;
             inside(*F_PesquisaGlobal);
             if (F_PesquisaGlobal->isVisible())
