@@ -104,6 +104,16 @@ TcxDateEdit::TcxDateEdit(QWidget *parent)
     connect(calendar, &QAction::triggered, this, [this] { showCalendar(); });
 }
 
+void TcxDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4
+        || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 QDate TcxDateEdit::date() const
 {
     return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
@@ -129,10 +139,13 @@ void TcxDateEdit::showCalendar()
     popup->setGridVisible(true);
     if (date().isValid())
         popup->setSelectedDate(date());
-    connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate &chosen) {
+    // A click on a day, or Enter on the day the arrow keys reached, chooses it.
+    const auto choose = [this, popup](const QDate &chosen) {
         setDate(chosen);
         popup->close();
-    });
+    };
+    connect(popup, &QCalendarWidget::clicked, this, choose);
+    connect(popup, &QCalendarWidget::activated, this, choose);
     popup->move(mapToGlobal(QPoint(0, height())));
     popup->show();
 }

@@ -59,8 +59,13 @@ public:
     // Shows date as dd/mm/yyyy; a null date empties the field.
     void setDate(const QDate &date);
 
-    // Opens the calendar under the field; choosing a day puts it in the field.
+    // Opens the calendar under the field (also F4 or Alt+Down in the field); a click on a day,
+    // or Enter on a day, puts it in the field and closes the calendar. The calendar starts on
+    // the field's date when it holds one.
     void showCalendar();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A request refused by the form's checks, with the message the user would have seen.

@@ -10,10 +10,13 @@
 #include "controls/NumEdit.h"
 #include "platform/reporting/Report.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -170,6 +173,23 @@ TEST_F(ReportWindowTest, RefusedRequestsTellWhyAndFocusTheField)
         EXPECT_TRUE(failures.isEmpty());
         EXPECT_FALSE(form->BotaoClicado);
     }
+}
+
+TEST_F(ReportWindowTest, CalendarOfADateFieldPutsTheChosenDayInIt)
+{
+    form->setActiveControl(form->cxDateEdit2);
+    QTest::keyClick(form->cxDateEdit2, Qt::Key_F4);
+    // The calendar is freed once closed.
+    QPointer<QCalendarWidget> calendar = form->cxDateEdit2->findChild<QCalendarWidget *>();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar));
+    EXPECT_EQ(calendar->selectedDate(), hoje);
+    QWidget *days = calendar->findChild<QAbstractItemView *>();
+    ASSERT_NE(days, nullptr);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(form->cxDateEdit2->date(), hoje.addDays(1));
+    EXPECT_TRUE(!calendar || !calendar->isVisible());
 }
 
 TEST_F(ReportWindowTest, LookupsFillTheFieldAndItsName)
