@@ -62,10 +62,12 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setToolTip(QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
+    RadioButton1->setToolTip(
+            QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
     RadioButton2 = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setToolTip(QStringLiteral("Considera o início do campo para executar a pesquisa"));
+    RadioButton2->setToolTip(
+            QStringLiteral("Considera o início do campo para executar a pesquisa"));
     RadioButton3 = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
     RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
     RadioButton3->setToolTip(QStringLiteral("Considera o final do campo para executar a pesquisa"));
@@ -162,10 +164,11 @@ norva::db::Value TF_PesquisaGlobal::GetResults(int index) const
     if (!m_accepted)
         throw std::out_of_range("GetResults: nenhuma linha foi aceita na pesquisa.");
     if (index < 1 || index > int(Results.size()))
-        throw std::out_of_range(QStringLiteral("GetResults: coluna %1 fora da linha aceita, que tem %2 colunas.")
-                                        .arg(index)
-                                        .arg(Results.size())
-                                        .toStdString());
+        throw std::out_of_range(
+                QStringLiteral("GetResults: coluna %1 fora da linha aceita, que tem %2 colunas.")
+                        .arg(index)
+                        .arg(Results.size())
+                        .toStdString());
     return Results.at(std::size_t(index - 1));
 }
 

@@ -144,8 +144,8 @@ norva::db::Value TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, i
         ~Closer() { form->DBGrid1->closeAndClear(form->Query); }
     } closer {this};
 
-    QStringList lines =
-            wrappedStatement(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
+    QStringList lines
+            = wrappedStatement(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
     if (!OrderField.isEmpty())
         lines.append(QStringLiteral("ORDER BY ") + quotedIdentifier(trimmedValue(OrderField)));
     DBGrid1->closeAndClear(Query);
@@ -198,8 +198,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
     {
         norva::ui::WaitCursor wait;
         const CaseRadios radios {RadioMaiuscula, RadioMinuscula, RadioIdentico};
-        applySearch(Query, ComboBox1->currentText(), ComboBox2->currentText(),
-                    Word_Search->text(), radios.choice());
+        applySearch(Query, ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
+                    radios.choice());
         DBGrid1->openAndShow(Query);
     }
     // A single match is the pick; with more the first row is current (openAndShow).

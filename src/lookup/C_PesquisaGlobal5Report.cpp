@@ -74,8 +74,9 @@ QStringList ReportRowsModel::columnNames() const
 
 int ReportRowsModel::mark(int row) const
 {
-    return m_selection >= 0 ? int(m_values.at(std::size_t(row)).at(std::size_t(m_selection)).asInteger())
-                            : 0;
+    return m_selection >= 0
+            ? int(m_values.at(std::size_t(row)).at(std::size_t(m_selection)).asInteger())
+            : 0;
 }
 
 bool ReportRowsModel::isTicked(int row) const
@@ -87,7 +88,8 @@ void ReportRowsModel::setTicked(int row, bool ticked)
 {
     if (m_selection < 0)
         return;
-    m_values.at(std::size_t(row)).at(std::size_t(m_selection)) = norva::db::Value::integer(ticked ? 1 : 0);
+    m_values.at(std::size_t(row)).at(std::size_t(m_selection))
+            = norva::db::Value::integer(ticked ? 1 : 0);
     Q_EMIT dataChanged(index(row, kCheckColumn), index(row, kCheckColumn), {Qt::CheckStateRole});
 }
 
@@ -122,7 +124,7 @@ QVariant ReportRowsModel::data(const QModelIndex &index, int role) const
     const int bound = m_binding.at(std::size_t(index.column()));
     if (role == Qt::ForegroundRole)
         return QColor(m_activityShown && activeText(index.row()) != QLatin1String("1") ? Qt::red
-                                                                                     : Qt::black);
+                                                                                       : Qt::black);
     if (bound < 0)
         return {};
     if (index.column() == kCheckColumn) {
@@ -161,8 +163,9 @@ QVariant ReportRowsModel::headerData(int section, Qt::Orientation orientation, i
     if (section == kCheckColumn && m_blankCheckTitle)
         return QString();
     const int bound = m_binding.at(std::size_t(section));
-    return bound >= 0 && bound < int(m_columns.size()) ? QVariant(m_columns.at(std::size_t(bound)).name)
-                                                       : QVariant();
+    return bound >= 0 && bound < int(m_columns.size())
+            ? QVariant(m_columns.at(std::size_t(bound)).name)
+            : QVariant();
 }
 
 // ---- TF_PesquisaGlobal5Report ----
@@ -260,12 +263,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
         marks->addWidget(button);
         return button;
     };
-    b_SelecionarTodos = markButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
-                                   QStyle::SP_DialogApplyButton);
-    b_DesmarcarTodos = markButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"),
-                                  QStyle::SP_DialogDiscardButton);
-    b_InverterSelecao = markButton(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"),
-                                   QStyle::SP_BrowserReload);
+    b_SelecionarTodos
+            = markButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
+                         QStyle::SP_DialogApplyButton);
+    b_DesmarcarTodos
+            = markButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"),
+                         QStyle::SP_DialogDiscardButton);
+    b_InverterSelecao = markButton(QStringLiteral("b_InverterSelecao"),
+                                   QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload);
     marks->addStretch();
     layout->addWidget(pnlMultiplasSelecao);
 
@@ -306,9 +311,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
     connectGuarded(chkInativos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
     connectGuarded(cxGrid1, &QTableView::doubleClicked, this, [this] { cxGrid1DblClick(); });
-    connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
-    connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
-    connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+    connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this,
+                   [this] { b_SelecionarTodosClick(); });
+    connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this,
+                   [this] { b_DesmarcarTodosClick(); });
+    connectGuarded(b_InverterSelecao, &QToolButton::clicked, this,
+                   [this] { b_InverterSelecaoClick(); });
     centreOnScreen(this);
 }
 
@@ -374,7 +382,8 @@ void TF_PesquisaGlobal5Report::configure(const TParametrosPesquisa &p)
     Pesquisar1->setEnabled(true);
 
     const QStringList names = Rows->columnNames();
-    if (names.size() > (m_multi ? ReportRowsModel::kColumns - 1 : ReportRowsModel::kColumns - 2) + 1)
+    if (names.size()
+        > (m_multi ? ReportRowsModel::kColumns - 1 : ReportRowsModel::kColumns - 2) + 1)
         throw std::length_error("a pesquisa tem mais colunas que a grade");
     ComboBox1->clear();
     ComboBox1->addItems(names);
@@ -434,7 +443,8 @@ void TF_PesquisaGlobal5Report::configure(const TParametrosPesquisa &p)
 void TF_PesquisaGlobal5Report::rebuildStatement()
 {
     Query.close();
-    Query.setLines(wrappedStatement(QStringLiteral("SELECT T.*  FROM ("), m_call.Sql, QStringLiteral(") T ")));
+    Query.setLines(wrappedStatement(QStringLiteral("SELECT T.*  FROM ("), m_call.Sql,
+                                    QStringLiteral(") T ")));
 }
 
 void TF_PesquisaGlobal5Report::openQuery()

@@ -31,8 +31,8 @@ QString orderedStatement(const QString &text, const QString &columnName)
     // The caller's order part is dropped. When it is exactly the quoted name without a
     // direction, the statement holds no ascending marker for the column, so the click orders by
     // it ascending like any first click.
-    const bool ascendingNow =
-            text.contains(QStringLiteral(" order by ") + quoted + QLatin1String(kOrderAsc));
+    const bool ascendingNow
+            = text.contains(QStringLiteral(" order by ") + quoted + QLatin1String(kOrderAsc));
     statement += QStringLiteral(" order by ") + quoted
             + QLatin1String(ascendingNow ? kOrderDesc : kOrderAsc);
     return statement;
@@ -53,7 +53,8 @@ void OrdenaColuna(LookupGrid &grid, const QString &columnName)
     try {
         grid.openAndShow(*query);
     } catch (const norva::db::DatabaseError &) {
-        norva::ui::Dialogs::instance().error(QStringLiteral("Erro"), QStringLiteral("Erro no filtro!"));
+        norva::ui::Dialogs::instance().error(QStringLiteral("Erro"),
+                                             QStringLiteral("Erro no filtro!"));
         query->setLines(previous);
         grid.openAndShow(*query);
     }

@@ -100,8 +100,9 @@ void applySearch(norva::db::Query &query, const QString &columnName, const QStri
     const Predicate predicate = Predicado(operador, comparisonValue(typed, choice));
     lines.erase(lines.begin() + where, lines.begin() + order);
     lines.insert(where, QLatin1String(kWhereMarker));
-    lines.insert(where + 1, QStringLiteral("WHERE ") + columnExpression(columnName, choice)
-                                    + QLatin1Char(' ') + predicate.text);
+    lines.insert(where + 1,
+                 QStringLiteral("WHERE ") + columnExpression(columnName, choice) + QLatin1Char(' ')
+                         + predicate.text);
     query.setLines(lines);
     query.param(QLatin1String(kSearchParam)).setText(predicate.boundText);
 }

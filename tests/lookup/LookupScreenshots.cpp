@@ -25,10 +25,13 @@ protected:
     Screenshots()
     {
         erp.exec("DELETE FROM \"NORVA_MAT.FORNECEDOR\"");
-        erp.exec("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, CGC)"
-                 " VALUES (101, 'Aços Paulista Indústria e Comércio Ltda', 'Aços Paulista', '12.345.678/0001-90'),"
+        erp.exec("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, "
+                 "NOME_FANTASIA, CGC)"
+                 " VALUES (101, 'Aços Paulista Indústria e Comércio Ltda', 'Aços Paulista', "
+                 "'12.345.678/0001-90'),"
                  " (102, 'Parafusos São João Ltda', 'Parafusos SJ', '23.456.789/0001-01'),"
-                 " (103, 'Comercial Elétrica Três Irmãos S.A.', 'Elétrica 3 Irmãos', '34.567.890/0001-12'),"
+                 " (103, 'Comercial Elétrica Três Irmãos S.A.', 'Elétrica 3 Irmãos', "
+                 "'34.567.890/0001-12'),"
                  " (104, 'Papelaria Ouro Preto Ltda', 'Ouro Preto', '45.678.901/0001-23'),"
                  " (105, 'Química Fluminense S.A.', NULL, '56.789.012/0001-34'),"
                  " (106, 'Embalagens Catarinense Ltda', 'Embalacat', '67.890.123/0001-45'),"
@@ -51,10 +54,11 @@ TEST_F(Screenshots, WordSearchDialog)
         saved = w->grab().save(g_folder + QStringLiteral("/pesquisa2.png"));
         f->reject();
     });
-    F_PesquisaGlobal2->Open(QStringLiteral("SELECT RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\","
-                                           " NOME_FANTASIA \"Nome Fantasia\", CGC \"CNPJ\""
-                                           " FROM NORVA_MAT.FORNECEDOR"),
-                            2, 1, 1, pgWordSearch);
+    F_PesquisaGlobal2->Open(
+            QStringLiteral("SELECT RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\","
+                           " NOME_FANTASIA \"Nome Fantasia\", CGC \"CNPJ\""
+                           " FROM NORVA_MAT.FORNECEDOR"),
+            2, 1, 1, pgWordSearch);
     EXPECT_TRUE(saved);
 }
 

@@ -19,16 +19,17 @@ namespace norva::lookup::test {
 
 // Suppliers (code, name, trade name): 2 "ação ótica ltda" "Ótica Ação"; 9 "Peças_Sul" "PS";
 // 10 "Fornecedor Dez" null; 11 "AÇÃO Comercial" "Comercial"; 100 "Zeta 100%" null.
-inline const char kSuppliers[] =
-        "SELECT RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\", NOME_FANTASIA \"Nome Fantasia\""
-        " FROM NORVA_MAT.FORNECEDOR";
+inline const char kSuppliers[] = "SELECT RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\", "
+                                 "NOME_FANTASIA \"Nome Fantasia\""
+                                 " FROM NORVA_MAT.FORNECEDOR";
 
 class LookupTest : public norva::errors::test::LoadedModule
 {
 protected:
     LookupTest()
     {
-        erp.exec("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA)"
+        erp.exec("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, "
+                 "NOME_FANTASIA)"
                  " VALUES (2, 'ação ótica ltda', 'Ótica Ação'), (9, 'Peças_Sul', 'PS'),"
                  " (11, 'AÇÃO Comercial', 'Comercial'), (100, 'Zeta 100%', NULL)");
         recordFailures();

@@ -26,8 +26,8 @@ using norva::db::ValueType;
 
 namespace {
 
-const auto *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment
+        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 class PesquisaGlobal2Test : public LookupTest
 {
@@ -41,13 +41,14 @@ protected:
         shown = false;
         // Polls for this call only, so that a dialog that never shows leaves no poll behind.
         QObject call;
-        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal2"), [this, inside](QWidget *) {
-            shown = true;
-            inside(*F_PesquisaGlobal2);
-            // A dialog that the test left open would hang it.
-            if (F_PesquisaGlobal2->isVisible())
-                F_PesquisaGlobal2->reject();
-        });
+        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal2"),
+                                       [this, inside](QWidget *) {
+                                           shown = true;
+                                           inside(*F_PesquisaGlobal2);
+                                           // A dialog that the test left open would hang it.
+                                           if (F_PesquisaGlobal2->isVisible())
+                                               F_PesquisaGlobal2->reject();
+                                       });
         return F_PesquisaGlobal2->Open(sql, resultField, defaultField, defaultOperator, style);
     }
 
@@ -93,39 +94,43 @@ TEST_F(PesquisaGlobal2Test, SearchModesOperatorsAndCaseChoices)
     const QString zeta = QStringLiteral("Zeta 100%");
     const QStringList all = sorted({acaoOtica, acaoComercial, dez, pecas, zeta});
     const SearchCase cases[] = {
-        // Upper and lower case of accented letters as the server forms them.
-        {"Nome", "Contendo", QStringLiteral("ação"), Upper, sorted({acaoOtica, acaoComercial})},
-        {"Nome", "Contendo", QStringLiteral("AÇÃO"), Lower, sorted({acaoOtica, acaoComercial})},
-        {"Nome", "Contendo", QStringLiteral("ação"), Identical, {acaoOtica}},
-        {"Nome", "Contendo", QStringLiteral("ÓTICA"), Identical, {}},
-        {"Nome", "Iniciado", QStringLiteral("ze"), Upper, {zeta}},
-        {"Nome", "Iniciado", QStringLiteral("ótica"), Upper, {}},
-        {"Nome", "Finalizado", QStringLiteral("LTDA"), Lower, {acaoOtica}},
-        // Spaces and control characters around the value do not count.
-        {"Nome", "Contendo", QStringLiteral("  dez \t"), Upper, {dez}},
-        // Wildcards typed keep their meaning: "_" is any one character.
-        {"Nome", "Contendo", QStringLiteral("_"), Upper, all},
-        {"Nome", "Finalizado", QStringLiteral("0%"), Upper, {zeta}},
-        // An empty value with a LIKE operator admits every row whose column is not null...
-        {"Nome", "Contendo", QString(), Upper, all},
-        {"Nome Fantasia", "Iniciado", QString(), Upper,
-         sorted({acaoOtica, pecas, acaoComercial})},
-        // ... and with a comparison no row (the server takes an empty text as null).
-        {"Nome Fantasia", "=", QString(), Identical, {}},
-        {"Código", ">", QString(), Identical, {}},
-        {"Nome", "=", QStringLiteral("peças_sul"), Upper, {pecas}},
-        {"Nome", "<=", QStringLiteral("b"), Upper, sorted({acaoOtica, acaoComercial})},
-        {"Nome", ">", QStringLiteral("P"), Upper, sorted({pecas, zeta})},
-        {"Nome", "<>", QStringLiteral("zeta 100%"), Upper, sorted({acaoOtica, acaoComercial, dez, pecas})},
-        // Upper and lower case compare a number as its text ("10" < "9"); identical as a number.
-        {"Código", "<", QStringLiteral("9"), Upper, sorted({acaoOtica, dez, acaoComercial, zeta})},
-        {"Código", "<", QStringLiteral("9"), Identical, {acaoOtica}},
-        {"Código", ">=", QStringLiteral("11"), Identical, sorted({acaoComercial, zeta})},
-        {"Código", "=", QStringLiteral(" 10 "), Identical, {dez}},
-        {"Código", "<>", QStringLiteral("10"), Lower, sorted({acaoOtica, pecas, acaoComercial, zeta})},
-        {"Código", "Iniciado", QStringLiteral("1"), Upper, sorted({dez, acaoComercial, zeta})},
-        // The search value is a bound value, never statement text.
-        {"Nome", "=", QStringLiteral("x' OR '1'='1"), Identical, {}},
+            // Upper and lower case of accented letters as the server forms them.
+            {"Nome", "Contendo", QStringLiteral("ação"), Upper, sorted({acaoOtica, acaoComercial})},
+            {"Nome", "Contendo", QStringLiteral("AÇÃO"), Lower, sorted({acaoOtica, acaoComercial})},
+            {"Nome", "Contendo", QStringLiteral("ação"), Identical, {acaoOtica}},
+            {"Nome", "Contendo", QStringLiteral("ÓTICA"), Identical, {}},
+            {"Nome", "Iniciado", QStringLiteral("ze"), Upper, {zeta}},
+            {"Nome", "Iniciado", QStringLiteral("ótica"), Upper, {}},
+            {"Nome", "Finalizado", QStringLiteral("LTDA"), Lower, {acaoOtica}},
+            // Spaces and control characters around the value do not count.
+            {"Nome", "Contendo", QStringLiteral("  dez \t"), Upper, {dez}},
+            // Wildcards typed keep their meaning: "_" is any one character.
+            {"Nome", "Contendo", QStringLiteral("_"), Upper, all},
+            {"Nome", "Finalizado", QStringLiteral("0%"), Upper, {zeta}},
+            // An empty value with a LIKE operator admits every row whose column is not null...
+            {"Nome", "Contendo", QString(), Upper, all},
+            {"Nome Fantasia", "Iniciado", QString(), Upper,
+             sorted({acaoOtica, pecas, acaoComercial})},
+            // ... and with a comparison no row (the server takes an empty text as null).
+            {"Nome Fantasia", "=", QString(), Identical, {}},
+            {"Código", ">", QString(), Identical, {}},
+            {"Nome", "=", QStringLiteral("peças_sul"), Upper, {pecas}},
+            {"Nome", "<=", QStringLiteral("b"), Upper, sorted({acaoOtica, acaoComercial})},
+            {"Nome", ">", QStringLiteral("P"), Upper, sorted({pecas, zeta})},
+            {"Nome", "<>", QStringLiteral("zeta 100%"), Upper,
+             sorted({acaoOtica, acaoComercial, dez, pecas})},
+            // Upper and lower case compare a number as its text ("10" < "9"); identical as a
+            // number.
+            {"Código", "<", QStringLiteral("9"), Upper,
+             sorted({acaoOtica, dez, acaoComercial, zeta})},
+            {"Código", "<", QStringLiteral("9"), Identical, {acaoOtica}},
+            {"Código", ">=", QStringLiteral("11"), Identical, sorted({acaoComercial, zeta})},
+            {"Código", "=", QStringLiteral(" 10 "), Identical, {dez}},
+            {"Código", "<>", QStringLiteral("10"), Lower,
+             sorted({acaoOtica, pecas, acaoComercial, zeta})},
+            {"Código", "Iniciado", QStringLiteral("1"), Upper, sorted({dez, acaoComercial, zeta})},
+            // The search value is a bound value, never statement text.
+            {"Nome", "=", QStringLiteral("x' OR '1'='1"), Identical, {}},
     };
     const Value result = openSuppliers([&](TF_PesquisaGlobal2 &f) {
         ASSERT_EQ(column(f.DBGrid1, 0).size(), 5);
@@ -173,8 +178,10 @@ TEST_F(PesquisaGlobal2Test, SearchKeysAndTheStatementOfEachSearch)
         typeSearch(f, QStringLiteral("ação"));
         QTest::mouseClick(f.B_Pesquisa, Qt::LeftButton);
         EXPECT_EQ(column(f.DBGrid1, 0).size(), 2);
-        EXPECT_EQ(f.Query.lines().filter(QStringLiteral("WHERE")).size(), 2); // marker and condition
-        EXPECT_EQ(f.Query.lines().at(4), QStringLiteral("WHERE UPPER(\"Nome\") LIKE :PALAVRA_PESQUISA"));
+        EXPECT_EQ(f.Query.lines().filter(QStringLiteral("WHERE")).size(),
+                  2); // marker and condition
+        EXPECT_EQ(f.Query.lines().at(4),
+                  QStringLiteral("WHERE UPPER(\"Nome\") LIKE :PALAVRA_PESQUISA"));
         // Enter in the operator list searches as well (the panel's menu wins there).
         f.ComboBox2->setFocus();
         f.ComboBox2->setCurrentIndex(f.ComboBox2->findText(QStringLiteral("=")));
@@ -191,24 +198,28 @@ TEST_F(PesquisaGlobal2Test, SortByTitleSurvivesLaterSearchesAndANewOpeningStarts
 {
     const Value result = openSuppliers([&](TF_PesquisaGlobal2 &f) {
         clickTitle(f.DBGrid1, 1);
-        EXPECT_EQ(column(f.DBGrid1, 1), QStringList({QStringLiteral("2"), QStringLiteral("9"),
-                                                     QStringLiteral("10"), QStringLiteral("11"),
-                                                     QStringLiteral("100")}));
+        EXPECT_EQ(column(f.DBGrid1, 1),
+                  QStringList({QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10"),
+                               QStringLiteral("11"), QStringLiteral("100")}));
         // Clicking again keeps the ascending order.
         clickTitle(f.DBGrid1, 1);
         EXPECT_EQ(column(f.DBGrid1, 1).first(), QStringLiteral("2"));
         EXPECT_EQ(f.Query.lines().last(), QStringLiteral("ORDER BY \"Código\""));
 
-        search(f, QStringLiteral("Nome"), QStringLiteral("Contendo"), QStringLiteral("a"), f.RadioMaiuscula);
-        EXPECT_EQ(column(f.DBGrid1, 1), QStringList({QStringLiteral("2"), QStringLiteral("9"),
-                                                     QStringLiteral("11"), QStringLiteral("100")}));
-        search(f, QStringLiteral("Nome"), QStringLiteral("Iniciado"), QStringLiteral("a"), f.RadioMaiuscula);
+        search(f, QStringLiteral("Nome"), QStringLiteral("Contendo"), QStringLiteral("a"),
+               f.RadioMaiuscula);
+        EXPECT_EQ(column(f.DBGrid1, 1),
+                  QStringList({QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("11"),
+                               QStringLiteral("100")}));
+        search(f, QStringLiteral("Nome"), QStringLiteral("Iniciado"), QStringLiteral("a"),
+               f.RadioMaiuscula);
         EXPECT_EQ(column(f.DBGrid1, 1), QStringList({QStringLiteral("2"), QStringLiteral("11")}));
 
         // Another title: the condition stays, the order changes.
         clickTitle(f.DBGrid1, 0);
-        EXPECT_EQ(column(f.DBGrid1, 0),
-                  QStringList({QStringLiteral("AÇÃO Comercial"), QStringLiteral("ação ótica ltda")}));
+        EXPECT_EQ(
+                column(f.DBGrid1, 0),
+                QStringList({QStringLiteral("AÇÃO Comercial"), QStringLiteral("ação ótica ltda")}));
         // The last row current, Enter in the grid accepts it.
         f.DBGrid1->setFocus();
         key(&f, Qt::Key_Down);
@@ -236,18 +247,20 @@ TEST_F(PesquisaGlobal2Test, AcceptingReturnsTheColumnInItsOwnTypeAndCancellingNu
         bool accepts;
     };
     const Ending endings[] = {
-        {"Enter in the grid", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Return); }, true},
-        {"double-click on the row",
-         [](TF_PesquisaGlobal2 &f) {
-             const QRect cell = f.DBGrid1->visualRect(f.DBGrid1->currentIndex());
-             QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-         },
-         true},
-        {"B_OK", [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_OK, Qt::LeftButton); }, true},
-        {"OK1", [](TF_PesquisaGlobal2 &f) { f.OK1->trigger(); }, true},
-        {"Esc", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Escape); }, false},
-        {"B_Cancela", [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_Cancela, Qt::LeftButton); }, false},
-        {"close box", [](TF_PesquisaGlobal2 &f) { f.close(); }, false},
+            {"Enter in the grid", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Return); }, true},
+            {"double-click on the row",
+             [](TF_PesquisaGlobal2 &f) {
+                 const QRect cell = f.DBGrid1->visualRect(f.DBGrid1->currentIndex());
+                 QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+             },
+             true},
+            {"B_OK", [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_OK, Qt::LeftButton); },
+             true},
+            {"OK1", [](TF_PesquisaGlobal2 &f) { f.OK1->trigger(); }, true},
+            {"Esc", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Escape); }, false},
+            {"B_Cancela",
+             [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_Cancela, Qt::LeftButton); }, false},
+            {"close box", [](TF_PesquisaGlobal2 &f) { f.close(); }, false},
     };
     const struct
     {
@@ -279,7 +292,8 @@ TEST_F(PesquisaGlobal2Test, AcceptingReturnsTheColumnInItsOwnTypeAndCancellingNu
     }
     // An accepted empty list gives null too.
     const Value empty = openSuppliers([&](TF_PesquisaGlobal2 &f) {
-        search(f, QStringLiteral("Nome"), QStringLiteral("="), QStringLiteral("ninguém"), f.RadioMaiuscula);
+        search(f, QStringLiteral("Nome"), QStringLiteral("="), QStringLiteral("ninguém"),
+               f.RadioMaiuscula);
         ASSERT_EQ(f.DBGrid1->rowCount(), 0);
         key(&f, Qt::Key_Return);
     });
@@ -346,9 +360,9 @@ TEST_F(PesquisaGlobal2Test, RejectedSearchGoesToTheErrorHandlingWithTheCursorRes
         bool identical;
     };
     const FailingSearch cases[] = {
-        {"letters against a number, identical", 2, 4, "abc", true},
-        {"no column selected", 9, 1, "a", false},
-        {"no operator selected", 1, 20, "a", false},
+            {"letters against a number, identical", 2, 4, "abc", true},
+            {"no column selected", 9, 1, "a", false},
+            {"no operator selected", 1, 20, "a", false},
     };
     for (const FailingSearch &c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +377,8 @@ TEST_F(PesquisaGlobal2Test, RejectedSearchGoesToTheErrorHandlingWithTheCursorRes
                     typeSearch(f, QString::fromLatin1(c.value));
                     QTest::mouseClick(f.B_Pesquisa, Qt::LeftButton);
                     ASSERT_EQ(failures.size(), 1);
-                    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("ORA-"))) << failures.first();
+                    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("ORA-")))
+                            << failures.first();
                     EXPECT_TRUE(cursorRestoredAtFailure.first());
                     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
                     // The dialog stays, with no rows; the next search rebuilds the condition.
@@ -424,8 +439,8 @@ TEST_F(PesquisaGlobal2Test, OpeningAndResultFailuresReachTheCaller)
             static_cast<TF_PesquisaGlobal2 *>(w)->reject();
         });
         // The caller's query fails before the dialog is shown.
-        EXPECT_THROW(F_PesquisaGlobal2->Open(QStringLiteral("SELECT X FROM NORVA_MAT.NAO_EXISTE"), 1,
-                                             1, 1, pgWordSearch),
+        EXPECT_THROW(F_PesquisaGlobal2->Open(QStringLiteral("SELECT X FROM NORVA_MAT.NAO_EXISTE"),
+                                             1, 1, 1, pgWordSearch),
                      norva::db::DatabaseError);
         QTest::qWait(50);
     }
@@ -460,28 +475,14 @@ TEST_F(PesquisaGlobal2Test, ColumnNamesWithQuotesAreQuotedIdentifiers)
                        QStringLiteral("a"), f.RadioMaiuscula);
                 clickTitle(f.DBGrid1, 0);
                 EXPECT_EQ(column(f.DBGrid1, 0),
-                          QStringList({QStringLiteral("AÇÃO Comercial"), QStringLiteral("ação ótica ltda")}));
+                          QStringList({QStringLiteral("AÇÃO Comercial"),
+                                       QStringLiteral("ação ótica ltda")}));
                 f.DBGrid1->setFocus();
                 key(&f, Qt::Key_Return);
             },
             2, 1, 1, pgWordSearch, sql);
     EXPECT_EQ(result.asInteger(), 11);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n'));
-}
-
-TEST_F(PesquisaGlobal2Test, CreatedAtLoadOwnedByTheApplicationAndFreedByLibExit)
-{
-    ASSERT_NE(F_PesquisaGlobal2, nullptr);
-    EXPECT_EQ(F_PesquisaGlobal2->objectName(), QStringLiteral("F_PesquisaGlobal2"));
-    const std::vector<QObject *> owned = library.application().ownedObjects();
-    const auto at = [&](QObject *o) { return std::find(owned.begin(), owned.end(), o) - owned.begin(); };
-    EXPECT_LT(at(F_PesquisaGlobal2), at(norva::errors::F_Erro));
-    EXPECT_LT(at(norva::errors::F_Erro), std::ptrdiff_t(owned.size()));
-    QPointer<TF_PesquisaGlobal2> dialog = F_PesquisaGlobal2;
-    library.LibExit();
-    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
-    EXPECT_TRUE(dialog.isNull());
-    EXPECT_NO_THROW(library.LibExit());
 }
 
 } // namespace

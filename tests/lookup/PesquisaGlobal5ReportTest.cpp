@@ -10,9 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTableView>
 #include <QToolButton>
 
@@ -24,14 +24,15 @@ using namespace norva::lookup::test;
 
 namespace {
 
-const auto *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment
+        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 // SEL first, ATIVO last: codes 2 and 9 and 10 are active, 11 and 100 not; 9 starts ticked.
-const char kMarked[] =
-        "SELECT CASE WHEN CODIGO_FORNECEDOR = 9 THEN 1 ELSE 0 END SEL, CODIGO_FORNECEDOR \"Código\","
-        " RAZAO_SOCIAL \"Nome\", CASE WHEN CODIGO_FORNECEDOR < 11 THEN 1 ELSE 0 END ATIVO"
-        " FROM NORVA_MAT.FORNECEDOR ORDER BY CODIGO_FORNECEDOR DESC";
+const char kMarked[]
+        = "SELECT CASE WHEN CODIGO_FORNECEDOR = 9 THEN 1 ELSE 0 END SEL, CODIGO_FORNECEDOR "
+          "\"Código\","
+          " RAZAO_SOCIAL \"Nome\", CASE WHEN CODIGO_FORNECEDOR < 11 THEN 1 ELSE 0 END ATIVO"
+          " FROM NORVA_MAT.FORNECEDOR ORDER BY CODIGO_FORNECEDOR DESC";
 
 bool hasDefaults(const TParametrosPesquisa &p)
 {
@@ -58,16 +59,18 @@ protected:
         // Polls for this call only: a dialog that closes by itself or never shows leaves no
         // poll behind for the next call.
         QObject call;
-        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5Report"), [this, inside](QWidget *) {
-            // The search of the show runs first; it may have accepted the dialog.
-            QTest::qWait(0);
-            if (!F_PesquisaGlobal5Report->isVisible())
-                return;
-            shown = true;
-            inside(*F_PesquisaGlobal5Report);
-            if (F_PesquisaGlobal5Report->isVisible())
-                F_PesquisaGlobal5Report->reject();
-        });
+        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5Report"),
+                                       [this, inside](QWidget *) {
+                                           // The search of the show runs first; it may have
+                                           // accepted the dialog.
+                                           QTest::qWait(0);
+                                           if (!F_PesquisaGlobal5Report->isVisible())
+                                               return;
+                                           shown = true;
+                                           inside(*F_PesquisaGlobal5Report);
+                                           if (F_PesquisaGlobal5Report->isVisible())
+                                               F_PesquisaGlobal5Report->reject();
+                                       });
         const std::optional<QStringList> result = f.Open();
         EXPECT_TRUE(hasDefaults(f.parametrosPesquisa));
         EXPECT_FALSE(f.Query.isOpen());
@@ -79,7 +82,8 @@ protected:
         const QRect cell = f.cxGrid1->visualRect(f.Rows->index(row, ReportRowsModel::kCheckColumn));
         ASSERT_TRUE(cell.isValid());
         // The check indicator sits at the left of the cell.
-        QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+        QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.left() + 10, cell.center().y()));
     }
     static QStringList shownTitles(const TF_PesquisaGlobal5Report &f)
     {
@@ -106,56 +110,60 @@ TEST_F(PesquisaGlobal5ReportTest, MultiSelectListsInTheQuerysOrder)
         std::function<void(TF_PesquisaGlobal5Report &)> act;
         std::optional<QStringList> result;
     };
-    const auto accept = [](TF_PesquisaGlobal5Report &f) { QTest::mouseClick(f.B_OK, Qt::LeftButton); };
+    const auto accept = [](TF_PesquisaGlobal5Report &f) {
+        QTest::mouseClick(f.B_OK, Qt::LeftButton);
+    };
     const Case cases[] = {
-        {"the caller's initial mark", accept, QStringList {QStringLiteral("9")}},
-        {"ticked by clicks, returned in the query's order",
-         [&](TF_PesquisaGlobal5Report &f) {
-             tick(f, 1); // 9: unticked now
-             // Apart enough not to make a double-click.
-             QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-             tick(f, 1); // ticked again
-             tick(f, 0); // 10
-             accept(f);
-         },
-         QStringList {QStringLiteral("10"), QStringLiteral("9")}},
-        {"none ticked: an empty list",
-         [&](TF_PesquisaGlobal5Report &f) {
-             QTest::mouseClick(f.b_DesmarcarTodos, Qt::LeftButton);
-             accept(f);
-         },
-         QStringList {}},
-        {"select all",
-         [&](TF_PesquisaGlobal5Report &f) {
-             QTest::mouseClick(f.b_SelecionarTodos, Qt::LeftButton);
-             accept(f);
-         },
-         QStringList {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}},
-        {"invert",
-         [&](TF_PesquisaGlobal5Report &f) {
-             const int current = f.currentRow();
-             QTest::mouseClick(f.b_InverterSelecao, Qt::LeftButton);
-             EXPECT_EQ(f.currentRow(), current);
-             accept(f);
-         },
-         QStringList {QStringLiteral("10"), QStringLiteral("2")}},
-        {"double-click ticks the row and accepts",
-         [&](TF_PesquisaGlobal5Report &f) {
-             const QRect cell = f.cxGrid1->visualRect(f.Rows->index(2, 2));
-             QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-             QTest::mouseDClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-         },
-         QStringList {QStringLiteral("9"), QStringLiteral("2")}},
-        {"cancel: no list", [](TF_PesquisaGlobal5Report &f) { key(&f, Qt::Key_Escape); }, std::nullopt},
+            {"the caller's initial mark", accept, QStringList {QStringLiteral("9")}},
+            {"ticked by clicks, returned in the query's order",
+             [&](TF_PesquisaGlobal5Report &f) {
+                 tick(f, 1); // 9: unticked now
+                 // Apart enough not to make a double-click.
+                 QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+                 tick(f, 1); // ticked again
+                 tick(f, 0); // 10
+                 accept(f);
+             },
+             QStringList {QStringLiteral("10"), QStringLiteral("9")}},
+            {"none ticked: an empty list",
+             [&](TF_PesquisaGlobal5Report &f) {
+                 QTest::mouseClick(f.b_DesmarcarTodos, Qt::LeftButton);
+                 accept(f);
+             },
+             QStringList {}},
+            {"select all",
+             [&](TF_PesquisaGlobal5Report &f) {
+                 QTest::mouseClick(f.b_SelecionarTodos, Qt::LeftButton);
+                 accept(f);
+             },
+             QStringList {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}},
+            {"invert",
+             [&](TF_PesquisaGlobal5Report &f) {
+                 const int current = f.currentRow();
+                 QTest::mouseClick(f.b_InverterSelecao, Qt::LeftButton);
+                 EXPECT_EQ(f.currentRow(), current);
+                 accept(f);
+             },
+             QStringList {QStringLiteral("10"), QStringLiteral("2")}},
+            {"double-click ticks the row and accepts",
+             [&](TF_PesquisaGlobal5Report &f) {
+                 const QRect cell = f.cxGrid1->visualRect(f.Rows->index(2, 2));
+                 QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+                 QTest::mouseDClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+             },
+             QStringList {QStringLiteral("9"), QStringLiteral("2")}},
+            {"cancel: no list", [](TF_PesquisaGlobal5Report &f) { key(&f, Qt::Key_Escape); },
+             std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QStringList> result = open(QString::fromUtf8(kMarked), true, 1, [&](TF_PesquisaGlobal5Report &f) {
-            // Active rows only, in the query's order (codes descending).
-            ASSERT_EQ(f.Rows->rowCount(), 3);
-            EXPECT_EQ(f.Rows->value(0, 1).asInteger(), 10);
-            c.act(f);
-        });
+        const std::optional<QStringList> result
+                = open(QString::fromUtf8(kMarked), true, 1, [&](TF_PesquisaGlobal5Report &f) {
+                      // Active rows only, in the query's order (codes descending).
+                      ASSERT_EQ(f.Rows->rowCount(), 3);
+                      EXPECT_EQ(f.Rows->value(0, 1).asInteger(), 10);
+                      c.act(f);
+                  });
         EXPECT_TRUE(shown);
         EXPECT_EQ(result, c.result);
     }
@@ -185,9 +193,10 @@ TEST_F(PesquisaGlobal5ReportTest, SingleMatchAndSingleMode)
             true, 2, [](TF_PesquisaGlobal5Report &) { ADD_FAILURE() << "the dialog stayed"; });
     EXPECT_EQ(one, QStringList {QStringLiteral("AÇÃO Comercial")});
 
-    const QString single = QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
-                                          " CODIGO_FORNECEDOR / 4 \"Quarto\" FROM NORVA_MAT.FORNECEDOR"
-                                          " ORDER BY 1");
+    const QString single
+            = QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
+                             " CODIGO_FORNECEDOR / 4 \"Quarto\" FROM NORVA_MAT.FORNECEDOR"
+                             " ORDER BY 1");
     // Single mode: the current row's value, numbers with the module's decimal separator.
     const auto quarter = open(single, false, 3, [](TF_PesquisaGlobal5Report &f) {
         EXPECT_EQ(f.Rows->rowCount(), 5);
@@ -218,9 +227,12 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
         QStringList codes; // in the query's order
     };
     const Case cases[] = {
-        {true, false, {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}},
-        {false, true, {QStringLiteral("100"), QStringLiteral("11")}},
-        {true, true, {QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}},
+            {true, false, {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}},
+            {false, true, {QStringLiteral("100"), QStringLiteral("11")}},
+            {true,
+             true,
+             {QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("10"),
+              QStringLiteral("9"), QStringLiteral("2")}},
     };
     open(QString::fromUtf8(kMarked), true, 1, [&](TF_PesquisaGlobal5Report &f) {
         EXPECT_TRUE(f.pnlAtivo->isVisible());
@@ -249,13 +261,17 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
             EXPECT_EQ(codes, c.codes);
             // Inactive rows in red; the active flag and the selection column not offered.
             for (int r = 0; r < f.Rows->rowCount(); ++r) {
-                const QColor colour = f.Rows->data(f.Rows->index(r, 2), Qt::ForegroundRole).value<QColor>();
-                EXPECT_EQ(colour, f.Rows->activeText(r) == QLatin1String("1") ? QColor(Qt::black) : QColor(Qt::red));
+                const QColor colour
+                        = f.Rows->data(f.Rows->index(r, 2), Qt::ForegroundRole).value<QColor>();
+                EXPECT_EQ(colour,
+                          f.Rows->activeText(r) == QLatin1String("1") ? QColor(Qt::black)
+                                                                      : QColor(Qt::red));
             }
         }
         EXPECT_EQ(f.ComboBox1->count(), 2);
         EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("Nome"));
-        EXPECT_EQ(shownTitles(f), QStringList({QString(), QStringLiteral("Código"), QStringLiteral("Nome")}));
+        EXPECT_EQ(shownTitles(f),
+                  QStringList({QString(), QStringLiteral("Código"), QStringLiteral("Nome")}));
         EXPECT_EQ(f.cxGrid1->palette().color(QPalette::Highlight), QColor(10, 36, 106));
         key(&f, Qt::Key_Escape);
     });
@@ -266,26 +282,30 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
 TEST_F(PesquisaGlobal5ReportTest, ActivityDetectedBySubstringFailsAtTheServerWithoutTheColumn)
 {
     // "INATIVO" in a literal is enough to turn the filter on with the column name "ATIVO".
-    const auto result = open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
-                                            " 'inativo' \"Situação\" FROM NORVA_MAT.FORNECEDOR"),
-                             false, 1, [&](TF_PesquisaGlobal5Report &f) {
-                                 EXPECT_TRUE(f.pnlAtivo->isVisible());
-                                 EXPECT_EQ(failures.size(), 1);
-                                 EXPECT_EQ(f.Rows->rowCount(), 0);
-                                 EXPECT_TRUE(f.isVisible());
-                                 EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-                                 key(&f, Qt::Key_Escape);
-                             });
+    const auto result
+            = open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
+                                  " 'inativo' \"Situação\" FROM NORVA_MAT.FORNECEDOR"),
+                   false, 1, [&](TF_PesquisaGlobal5Report &f) {
+                       EXPECT_TRUE(f.pnlAtivo->isVisible());
+                       EXPECT_EQ(failures.size(), 1);
+                       EXPECT_EQ(f.Rows->rowCount(), 0);
+                       EXPECT_TRUE(f.isVisible());
+                       EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+                       key(&f, Qt::Key_Escape);
+                   });
     EXPECT_FALSE(result.has_value());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("ORA-"))) << failures.first();
     // A query without the text: no filter, all rows, no colouring.
-    open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\" FROM NORVA_MAT.FORNECEDOR"),
+    open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\" FROM "
+                        "NORVA_MAT.FORNECEDOR"),
          false, 1, [&](TF_PesquisaGlobal5Report &f) {
              EXPECT_FALSE(f.pnlAtivo->isVisible());
              EXPECT_EQ(f.Rows->rowCount(), 5);
-             EXPECT_EQ(f.Rows->data(f.Rows->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
-             EXPECT_EQ(shownTitles(f), QStringList({QStringLiteral("Código"), QStringLiteral("Nome")}));
+             EXPECT_EQ(f.Rows->data(f.Rows->index(0, 1), Qt::ForegroundRole).value<QColor>(),
+                       QColor(Qt::black));
+             EXPECT_EQ(shownTitles(f),
+                       QStringList({QStringLiteral("Código"), QStringLiteral("Nome")}));
              key(&f, Qt::Key_Escape);
          });
     EXPECT_EQ(failures.size(), 1);
@@ -299,23 +319,27 @@ TEST_F(PesquisaGlobal5ReportTest, FailedOpeningIsQuietAndEveryCallResetsTheRecor
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(failures.isEmpty());
     // A second call with more data columns shows all of them.
-    open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\" FROM NORVA_MAT.FORNECEDOR"), false, 1,
-         [](TF_PesquisaGlobal5Report &f) {
-             EXPECT_EQ(shownTitles(f), QStringList {QStringLiteral("Código")});
-             key(&f, Qt::Key_Escape);
-         },
-         1);
+    open(
+            QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\" FROM NORVA_MAT.FORNECEDOR"), false,
+            1,
+            [](TF_PesquisaGlobal5Report &f) {
+                EXPECT_EQ(shownTitles(f), QStringList {QStringLiteral("Código")});
+                key(&f, Qt::Key_Escape);
+            },
+            1);
     open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"A\", RAZAO_SOCIAL \"B\", NOME_FANTASIA \"C\","
                         " CGC \"D\", FONE \"E\" FROM NORVA_MAT.FORNECEDOR"),
          false, 1, [](TF_PesquisaGlobal5Report &f) {
-             EXPECT_EQ(shownTitles(f), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                                    QStringLiteral("D"), QStringLiteral("E")}));
+             EXPECT_EQ(shownTitles(f),
+                       QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                    QStringLiteral("D"), QStringLiteral("E")}));
              key(&f, Qt::Key_Escape);
          });
     // More columns than the grid holds: no list, quietly.
-    const auto tooWide = open(QStringLiteral("SELECT 1 \"A\", 2 \"B\", 3 \"C\", 4 \"D\", 5 \"E\", 6 \"F\","
-                                             " 7 \"G\", 8 \"H\", 9 \"I\", 10 \"J\", 11 \"K\" FROM DUAL"),
-                              false, 1, [](TF_PesquisaGlobal5Report &) { ADD_FAILURE() << "shown"; });
+    const auto tooWide
+            = open(QStringLiteral("SELECT 1 \"A\", 2 \"B\", 3 \"C\", 4 \"D\", 5 \"E\", 6 \"F\","
+                                  " 7 \"G\", 8 \"H\", 9 \"I\", 10 \"J\", 11 \"K\" FROM DUAL"),
+                   false, 1, [](TF_PesquisaGlobal5Report &) { ADD_FAILURE() << "shown"; });
     EXPECT_FALSE(tooWide.has_value());
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n'));
 }

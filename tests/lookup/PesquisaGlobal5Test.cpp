@@ -20,8 +20,8 @@ using norva::db::Value;
 
 namespace {
 
-const auto *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment
+        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 const char kWithRowId[] = "SELECT ROWID, RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\""
                           " FROM NORVA_MAT.FORNECEDOR";
@@ -36,12 +36,13 @@ protected:
         shown = false;
         // Polls for this call only, so that a dialog that never shows leaves no poll behind.
         QObject call;
-        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5"), [this, inside](QWidget *) {
-            shown = true;
-            inside(*F_PesquisaGlobal5);
-            if (F_PesquisaGlobal5->isVisible())
-                F_PesquisaGlobal5->reject();
-        });
+        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5"),
+                                       [this, inside](QWidget *) {
+                                           shown = true;
+                                           inside(*F_PesquisaGlobal5);
+                                           if (F_PesquisaGlobal5->isVisible())
+                                               F_PesquisaGlobal5->reject();
+                                       });
         return F_PesquisaGlobal5->Open(sql, resultField, defaultField, defaultOperator, style,
                                        orderField);
     }
@@ -55,7 +56,8 @@ protected:
     static bool showsRowId(const LookupGrid *grid)
     {
         for (int c = 0; c < grid->rows().columnCount(); ++c)
-            if (grid->rows().column(c).name.toUpper() == QLatin1String("ROWID") && !grid->isColumnHidden(c))
+            if (grid->rows().column(c).name.toUpper() == QLatin1String("ROWID")
+                && !grid->isColumnHidden(c))
                 return true;
         return false;
     }
@@ -69,13 +71,15 @@ TEST_F(PesquisaGlobal5Test, RowIdHiddenButCountedAndReturnable)
         int defaultField;
         QString selected; // empty: none
     };
-    const Case cases[] = {{2, QStringLiteral("Nome")}, {3, QStringLiteral("Código")}, {1, QString()}};
+    const Case cases[]
+            = {{2, QStringLiteral("Nome")}, {3, QStringLiteral("Código")}, {1, QString()}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.defaultField);
         open(
                 [&](TF_PesquisaGlobal5 &f) {
                     EXPECT_EQ(f.ComboBox1->count(), 2);
-                    EXPECT_EQ(f.ComboBox1->findText(QStringLiteral("ROWID"), Qt::MatchFixedString), -1);
+                    EXPECT_EQ(f.ComboBox1->findText(QStringLiteral("ROWID"), Qt::MatchFixedString),
+                              -1);
                     EXPECT_EQ(f.ComboBox1->currentText(), c.selected);
                     EXPECT_EQ(f.ComboBox1->currentIndex() < 0, c.selected.isEmpty());
                     key(&f, Qt::Key_Escape);
@@ -95,7 +99,8 @@ TEST_F(PesquisaGlobal5Test, RowIdHiddenButCountedAndReturnable)
                 EXPECT_EQ(f.focusWidget(), f.DBGrid1);
                 EXPECT_FALSE(showsRowId(f.DBGrid1));
                 clickTitle(f.DBGrid1, 2); // the shown "Código"
-                EXPECT_EQ(column(f.DBGrid1, 2), QStringList({QStringLiteral("2"), QStringLiteral("11")}));
+                EXPECT_EQ(column(f.DBGrid1, 2),
+                          QStringList({QStringLiteral("2"), QStringLiteral("11")}));
                 EXPECT_FALSE(showsRowId(f.DBGrid1));
                 key(&f, Qt::Key_Return);
             },
@@ -110,13 +115,16 @@ TEST_F(PesquisaGlobal5Test, OperatorOrderAndInitialOrder)
     {
         int defaultOperator;
         const char *text;
-    } operators[] = {{1, "Iniciado"}, {2, "Finalizado"}, {3, "Contendo"}, {4, "="}, {9, "<>"}, {10, ""}};
+    } operators[]
+            = {{1, "Iniciado"}, {2, "Finalizado"}, {3, "Contendo"}, {4, "="}, {9, "<>"}, {10, ""}};
     for (const auto &o : operators) {
         SCOPED_TRACE(o.defaultOperator);
-        open([&](TF_PesquisaGlobal5 &f) {
-            EXPECT_EQ(f.ComboBox2->currentText(), QString::fromLatin1(o.text));
-            key(&f, Qt::Key_Escape);
-        }, 3, 2, o.defaultOperator);
+        open(
+                [&](TF_PesquisaGlobal5 &f) {
+                    EXPECT_EQ(f.ComboBox2->currentText(), QString::fromLatin1(o.text));
+                    key(&f, Qt::Key_Escape);
+                },
+                3, 2, o.defaultOperator);
     }
     open(
             [&](TF_PesquisaGlobal5 &f) {
@@ -157,15 +165,14 @@ TEST_F(PesquisaGlobal5Test, OrderFieldInTheWrongCaseFailsAtTheServer)
 TEST_F(PesquisaGlobal5Test, SingleMatchAcceptsAtOnce)
 {
     // Typing a code that matches one row and pressing Enter is a one-step pick.
-    const Value code = open(
-            [&](TF_PesquisaGlobal5 &f) {
-                f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(QStringLiteral("Código")));
-                f.ComboBox2->setCurrentIndex(f.ComboBox2->findText(QStringLiteral("=")));
-                QTest::mouseClick(f.RadioIdentico, Qt::LeftButton);
-                typeSearch(f, QStringLiteral("10"));
-                key(&f, Qt::Key_Return);
-                EXPECT_FALSE(f.isVisible());
-            });
+    const Value code = open([&](TF_PesquisaGlobal5 &f) {
+        f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(QStringLiteral("Código")));
+        f.ComboBox2->setCurrentIndex(f.ComboBox2->findText(QStringLiteral("=")));
+        QTest::mouseClick(f.RadioIdentico, Qt::LeftButton);
+        typeSearch(f, QStringLiteral("10"));
+        key(&f, Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+    });
     EXPECT_EQ(code.asInteger(), 10);
     // B_Localiza as well.
     const Value name = open(
@@ -194,10 +201,10 @@ TEST_F(PesquisaGlobal5Test, KeyboardTable)
 {
     // Enter in the operator list, the column list or a case choice accepts the current row.
     const std::function<QWidget *(TF_PesquisaGlobal5 &)> acceptingPlaces[] = {
-        [](TF_PesquisaGlobal5 &f) { return f.ComboBox2; },
-        [](TF_PesquisaGlobal5 &f) { return f.ComboBox1; },
-        [](TF_PesquisaGlobal5 &f) { return f.RadioMinuscula; },
-        [](TF_PesquisaGlobal5 &f) { return f.DBGrid1; },
+            [](TF_PesquisaGlobal5 &f) { return f.ComboBox2; },
+            [](TF_PesquisaGlobal5 &f) { return f.ComboBox1; },
+            [](TF_PesquisaGlobal5 &f) { return f.RadioMinuscula; },
+            [](TF_PesquisaGlobal5 &f) { return f.DBGrid1; },
     };
     for (auto place : acceptingPlaces) {
         const Value code = open([&](TF_PesquisaGlobal5 &f) {
