@@ -188,7 +188,7 @@ void TF_PesquisaGlobal::FormShow()
 
 void TF_PesquisaGlobal::setSearchParameter()
 {
-    // The original's UpperCase: only a to z change.
+    // Only the letters a to z change case here, unlike the server's UPPER.
     const QString value = trimmedValue(asciiUpper(Word_Search->text()));
     const QString percent = QStringLiteral("%");
     QString pattern = percent + value + percent;

@@ -368,7 +368,7 @@ void TF_PesquisaGlobal5Report::configure(const TParametrosPesquisa &p)
     pnlMultiplasSelecao->setVisible(m_multi);
 
     m_activeColumn = p.nomeCampoAtivo;
-    // A plain substring test of the whole text, as the original did.
+    // A plain substring test of the whole text: any name holding "ATIVO" turns the filter on.
     if (m_activeColumn.isEmpty() && p.Sql.toUpper().contains(QLatin1String("ATIVO")))
         m_activeColumn = QStringLiteral("ATIVO");
     m_activity = !m_activeColumn.isEmpty();
@@ -382,8 +382,10 @@ void TF_PesquisaGlobal5Report::configure(const TParametrosPesquisa &p)
     Pesquisar1->setEnabled(true);
 
     const QStringList names = Rows->columnNames();
-    if (names.size()
-        > (m_multi ? ReportRowsModel::kColumns - 1 : ReportRowsModel::kColumns - 2) + 1)
+    // Result column i lands in grid column i (multi-select mode) or i + 1, the last one at most
+    // in the active flag's column.
+    const int capacity = m_multi ? ReportRowsModel::kColumns : ReportRowsModel::kColumns - 1;
+    if (names.size() > capacity)
         throw std::length_error("a pesquisa tem mais colunas que a grade");
     ComboBox1->clear();
     ComboBox1->addItems(names);

@@ -12,7 +12,7 @@ namespace norva::lookup {
 
 QString orderedStatement(const QString &text, const QString &columnName)
 {
-    // Positions are 1-based, 0 when absent, as the steps of the original state them.
+    // Positions are 1-based, 0 when absent: the split below is defined in those terms.
     const QString lower = text.toLower();
     const qsizetype a = lower.indexOf(QLatin1String("where")) + 1;
     const qsizetype b = lower.indexOf(QLatin1String("order by")) + 1;

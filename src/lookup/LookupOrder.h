@@ -15,14 +15,14 @@ inline constexpr char kOrderAsc[] = " ASC /* ORDER ASC */";
 inline constexpr char kOrderDesc[] = " DESC /* ORDER DESC */";
 
 // The statement that orders text by columnName. text is the statement with every line ended by
-// CR LF, as the original platform read a statement as one text. The text is split, in its
-// lower-cased form, at the first "where" and the first "order by": the head before them, the
-// condition after "where" and one separating character (a statement without "where" takes the
-// condition from its sixth character on, as the original did, and the server then rejects it),
-// the caller's order part after "order by". The result is the head, " where " and the trimmed
-// condition when there is one, then " order by ", the quoted column name and the direction:
-// descending when text already orders ascending by that column, else ascending (also when the
-// caller's order part is exactly the quoted name without a direction).
+// CR LF (the statement read as one text). The text is split, in its lower-cased form, at the
+// first "where" and the first "order by": the head before them, the condition after "where" and
+// one separating character (a statement without "where" takes the condition from its sixth
+// character on, which the server then rejects), the caller's order part after "order by". The
+// result is the head, " where " and the trimmed condition when there is one, then " order by ",
+// the quoted column name and the direction: descending when text already orders ascending by
+// that column, else ascending (also when the caller's order part is exactly the quoted name
+// without a direction).
 QString orderedStatement(const QString &text, const QString &columnName);
 
 // The click on a column title: when grid shows a query, replaces its statement with the

@@ -30,7 +30,7 @@ enum class CaseChoice { Upper, Lower, Identical };
 QString quotedIdentifier(const QString &name);
 
 // text without the leading and trailing spaces and control characters (every character up to
-// and including the space, as the original platform's Trim removed).
+// and including the space).
 QString trimmedValue(const QString &text);
 
 // text with the letters a to z in upper case and every other character unchanged.

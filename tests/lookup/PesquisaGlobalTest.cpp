@@ -66,7 +66,7 @@ TEST(OrdenaColunaTest, StatementForEachShapeOfStatement)
              QStringLiteral("select a from t  where a = 1 order by \"A\"") + asc},
             {"order without condition", QStringLiteral("select a from t order by b\r\n"),
              QStringLiteral("A"),
-             // The condition part starts at the sixth character, as the original read it.
+             // Without "where" the condition part starts at the sixth character.
              QStringLiteral("select a from t  where t a from t order by \"A\"") + asc},
             {"quote inside the column name", QStringLiteral("select 1 from t where 1=1\r\n"),
              QStringLiteral("a\"b"),
