@@ -1,6 +1,8 @@
 // The close button, the Escape menu and the Enter rules of TF_Single_Form5.
 #include "controls/C_Form5.h"
 
+#include "controls/ToolBarButton.h"
+
 #include "platform/ui/Dispatch.h"
 
 #include <QAbstractItemModel>
@@ -55,15 +57,9 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     setPalette(black);
     setKeyPreview(true);
 
-    B_Sair = new QToolButton(ToolBar1);
+    B_Sair = new TToolBarButton(QStringLiteral("&Sair"), exitPicture(), QSize(65, 26), ToolBar1);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setText(QStringLiteral("&Sair"));
     B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
-    B_Sair->setIcon(exitPicture());
-    B_Sair->setAutoRaise(true);
-    B_Sair->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Sair->setFixedSize(65, 26);
-    B_Sair->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; margin: 0px; }"));
     ToolBar1->addWidget(B_Sair);
     norva::ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
 

@@ -56,7 +56,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     ToolBar1->setMovable(false);
     ToolBar1->setContentsMargins(0, 0, 0, 0);
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     makeWhite(ToolBar1);
     ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));
     bar->addWidget(ToolBar1);

@@ -1,6 +1,8 @@
 // The review window, its printed list and the review sequence.
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "controls/ToolBarButton.h"
+
 #include "module/ModuleFormat.h"
 #include "module/U_Datamodule_Library.h"
 #include "module/U_NORVA.h"
@@ -107,15 +109,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     resize(885, 560);
 
     ToolBar1->addSeparator();
-    B_Imprime = new QToolButton(ToolBar1);
+    B_Imprime = new norva::controls::TToolBarButton(QStringLiteral("&Imprime"), printerPicture(),
+                                                    QSize(70, 26), ToolBar1);
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setIcon(printerPicture());
-    B_Imprime->setAutoRaise(true);
-    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Imprime->setFixedSize(80, 26);
-    B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; padding: 0px; margin: 0px; }"));
     ToolBar1->addWidget(B_Imprime);
     norva::ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
 
