@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -266,6 +267,9 @@ bool TF_PesquisaGlobal::keyPressPreview(QKeyEvent *event)
 void TF_PesquisaGlobal::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);
+    // A window coming back from being minimised is not a new showing.
+    if (event->spontaneous())
+        return;
     norva::ui::dispatch([this] { FormShow(); });
 }
 

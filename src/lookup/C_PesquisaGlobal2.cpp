@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -244,6 +245,9 @@ bool TF_PesquisaGlobal2::keyPressPreview(QKeyEvent *event)
 void TF_PesquisaGlobal2::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);
+    // A window coming back from being minimised is not a new showing.
+    if (event->spontaneous())
+        return;
     if (Panel1->isVisible() && Word_Search->isEnabled())
         Word_Search->setFocus();
     else

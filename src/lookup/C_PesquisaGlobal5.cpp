@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -261,6 +262,9 @@ bool TF_PesquisaGlobal5::keyPressPreview(QKeyEvent *event)
 void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);
+    // A window coming back from being minimised is not a new showing.
+    if (event->spontaneous())
+        return;
     if (m_wordSearch) {
         Word_Search->setFocus();
         Word_Search->selectAll();

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -617,6 +618,9 @@ bool TF_PesquisaGlobal5Report::keyPressPreview(QKeyEvent *event)
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);
+    // A window coming back from being minimised is not a new showing.
+    if (event->spontaneous())
+        return;
     Word_Search->setFocus();
     Word_Search->selectAll();
     chkInativos->setChecked(false);
