@@ -28,10 +28,6 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 
-namespace norva::db {
-class RowSetModel;
-}
-
 namespace norva::lookup {
 
 class LookupGrid;
