@@ -8,6 +8,7 @@
 #include "ReportWindowTestSupport.h"
 
 #include "controls/NumEdit.h"
+#include "platform/reporting/Document.h"
 #include "platform/reporting/Report.h"
 
 #include <QAbstractItemView>
@@ -367,6 +368,37 @@ TEST_F(ReportWindowTest, PreviewShowsTheLayoutOfTheChosenFormat)
     // The preview window is released when it returns.
     EXPECT_EQ(form->findChildren<norva::printing::TF_Preview *>().size(), 0);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n'));
+}
+
+TEST_F(ReportWindowTest, RequestMatchingNoRowStillShowsItsOutput)
+{
+    form->setActiveControl(form->NumEdit1);
+    QTest::keyClicks(form->NumEdit1, QStringLiteral("99"));
+    int pages = 0;
+    onPreview([&](norva::printing::TF_Preview &preview) {
+        if (norva::reporting::Document *document = preview.ppViewer1->document())
+            pages = document->pageCount();
+    });
+    QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+    EXPECT_EQ(form->Label6->text(), QString());
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(form->queries().Q_RelatorioAnalitico.isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n'));
+}
+
+// The pop-up menu's keys are bound to nothing on this form.
+TEST_F(ReportWindowTest, MenuKeysDoNothing)
+{
+    form->setActiveControl(form->NumEdit1);
+    QTest::keyClick(form->NumEdit1, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(form->NumEdit1, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(form->NumEdit1, Qt::Key_Escape);
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(dialogs.printDialogs.empty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->queries().Q_RelatorioAnalitico.isOpen());
 }
 
 TEST_F(ReportWindowTest, SecondClickDuringARunDoesNothing)
