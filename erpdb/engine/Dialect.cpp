@@ -180,12 +180,25 @@ QString oracleColumnName(const Tokens &item)
 // Oracle matches a double-quoted name exactly, SQLite without regard to case. Every column of
 // the schema is named in capitals, so a quoted name with a small letter can only name a quoted
 // alias of the same statement written exactly so; anything else is refused as Oracle does.
+// A quoted name in capitals names a schema column, unless an inline view hides the columns
+// behind its quoted aliases: a name that only differs in case from such an alias, written
+// outside the view ("NOME" over a view whose column is "Nome"), names nothing there.
 void checkQuotedNames(const Tokens &in, const QSet<QString> &quotedAliases)
 {
-    for (const Token &t : in) {
-        if (t.kind == TokenKind::QuotedIdentifier && t.text != t.text.toUpper()
-            && !quotedAliases.contains(t.text))
+    const std::vector<int> depth = depthsOf(in);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Token &t = in[i];
+        if (t.kind != TokenKind::QuotedIdentifier || quotedAliases.contains(t.text))
+            continue;
+        if (t.text != t.text.toUpper())
             throw DatabaseError(oracle::invalidIdentifier(t.text));
+        for (size_t a = 0; a < in.size(); ++a) {
+            const Token &alias = in[a];
+            if (alias.kind == TokenKind::QuotedIdentifier && depth[a] > depth[i]
+                && alias.text != t.text && quotedAliases.contains(alias.text)
+                && alias.text.toUpper() == t.text)
+                throw DatabaseError(oracle::invalidIdentifier(t.text));
+        }
     }
 }
 

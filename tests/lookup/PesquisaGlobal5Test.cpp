@@ -145,19 +145,14 @@ TEST_F(PesquisaGlobal5Test, OrderFieldInTheWrongCaseFailsAtTheServer)
 {
     // The name goes to the server as a double-quoted identifier, so its case must match the
     // alias "Nome".
-    QString orderLine;
     bool rejected = false;
     try {
-        open([&](TF_PesquisaGlobal5 &f) { orderLine = f.Query.lines().last(); }, 3, 2, 1,
-             pgWordSearch, QStringLiteral("NOME"));
-    } catch (const norva::db::DatabaseError &) {
+        open([&](TF_PesquisaGlobal5 &) {}, 3, 2, 1, pgWordSearch, QStringLiteral("NOME"));
+    } catch (const norva::db::DatabaseError &e) {
         rejected = true;
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-00904: \"NOME\": invalid identifier"));
     }
-    if (!rejected) {
-        EXPECT_EQ(orderLine, QStringLiteral("ORDER BY \"NOME\""));
-        GTEST_SKIP() << "the embedded database matches double-quoted identifiers without regard "
-                        "to case, unlike Oracle";
-    }
+    EXPECT_TRUE(rejected);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(F_PesquisaGlobal5->Query.isOpen());
 }

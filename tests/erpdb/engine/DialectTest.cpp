@@ -171,6 +171,9 @@ TEST(DialectRewrite, UnknownConstructsAreRefusedWithOracleErrors)
         {"select \"Nome\" from t", "ORA-00904: \"Nome\": invalid identifier"},
         {"select * from (select a \"Nome\" from t) where \"nome\" = 1",
          "ORA-00904: \"nome\": invalid identifier"},
+        // Outside an inline view only its quoted aliases name its columns.
+        {"SELECT * FROM (select nome \"Nome\" from t) ORDER BY \"NOME\"",
+         "ORA-00904: \"NOME\": invalid identifier"},
     };
     for (const RefusalCase &c : cases) {
         try {
