@@ -303,4 +303,25 @@ TEST_F(PdfExportTest, RefusedRequestsGiveTheWindowsMessageAndWriteNothing)
     EXPECT_LT(std::strlen(small), sizeof small);
 }
 
+TEST(ReportBeforeDBSyncTest, TheModuleConnectsOnItsOwnSettings)
+{
+    // No hand-over at all: the report's first statement connects through the deployment
+    // settings, and the after-connect steps set the company context.
+    TestErp erp;
+    norva::test::ScopedRecordingDialogs dialogs;
+    ScopedEnvironment settings {"NORVA_SETTINGS", erp.writeSettingsFile(erp.settingsLines())};
+    LoadedPlugin plugin;
+    RelatorioPdfPedido request;
+    request.empresa = 1;
+    const QString file = erp.folder() + QStringLiteral("/sem-dbsync.pdf");
+    char message[256] = {};
+    std::int32_t pages = 0;
+    EXPECT_EQ(plugin.exportPdf(&request, file.toUtf8().constData(), &pages, message, sizeof message), 0)
+            << message;
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(dialogs->messages.empty());
+    plugin.libExit();
+}
+
 } // namespace
