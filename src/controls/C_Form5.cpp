@@ -1,6 +1,7 @@
 // The close button, the Escape menu and the Enter rules of TF_Single_Form5.
 #include "controls/C_Form5.h"
 
+#include "controls/FormKeyPress.h"
 #include "controls/ToolBarButton.h"
 
 #include "platform/ui/Dispatch.h"
@@ -132,11 +133,7 @@ bool TF_Single_Form5::keyPressPreview(QKeyEvent *event)
 {
     if (TF_Global_Form5::keyPressPreview(event))
         return true;
-    if (!isEnterKey(event))
-        return false;
-    QChar key(13);
-    FormKeyPress(key);
-    return key.isNull();
+    return enterThroughFormKeyPress(event, [this](QChar &key) { FormKeyPress(key); });
 }
 
 } // namespace norva::controls

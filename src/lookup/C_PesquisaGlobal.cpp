@@ -5,24 +5,19 @@
 #include "lookup/LookupGrid.h"
 #include "lookup/LookupOrder.h"
 #include "lookup/LookupSearch.h"
-#include "module/U_Datamodule_Library.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Dispatch.h"
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolBar>
+#include <QShowEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -35,30 +30,9 @@ const char kWordSearch[] = "WordSearch";
 }
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
-    : Form(parent)
-    , Query(QString::fromLatin1(norva::module::kDatabaseName))
+    : LookupDialog(parent, QStringLiteral("F_PesquisaGlobal"), 426, 336)
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setModal(true);
-    setKeyPreview(true);
-    resize(426, 336);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    B_OK = addToolButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = addToolButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    layout->addWidget(ToolBar1);
-
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::StyledPanel);
-    Panel1 = panel;
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *search = new QGridLayout(Panel1);
-    search->setContentsMargins(6, 4, 6, 4);
+    QGridLayout *search = addSearchPanel();
     Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
@@ -88,46 +62,22 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     search->addWidget(RadioButton3, 0, 3);
     search->addWidget(Word_Search, 1, 0, 1, 3);
     search->addWidget(B_Pesquisa, 1, 3);
-    layout->addWidget(Panel1);
 
     DBGrid1 = new LookupGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(&Query);
-    layout->addWidget(DBGrid1, 1);
+    frame()->addWidget(DBGrid1, 1);
 
     // The keys are read by the key preview; the menus show them.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Pesquisar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Pesquisar2 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
-    Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
-    Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(DBGrid1->mapToGlobal(at)); });
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(Panel1->mapToGlobal(at)); });
+    Pesquisar2 = addMenus(QStringLiteral("&Pesquisar"), QStringLiteral("Pesquisar2"),
+                          QStringLiteral("&Localizar"));
+    popUpOn(DBGrid1, PopupMenu1);
+    popUpOn(Panel1, PopupMenu2);
 
     using norva::ui::connectGuarded;
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
     connectGuarded(B_Pesquisa, &QPushButton::clicked, this, [this] { B_PesquisaClick(); });
     connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { B_PesquisaClick(); });
     connectGuarded(Pesquisar2, &QAction::triggered, this, [this] { Pesquisar2Click(); });
-    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
     connectGuarded(DBGrid1, &LookupGrid::titleClicked, this,
                    [this](const QString &name) { DBGrid1TitleClick(name); });
     connectGuarded(DBGrid1, &LookupGrid::doubleClickedRows, this, [this] { B_OKClick(); });
@@ -223,16 +173,6 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(const QString &ColumnName)
     OrdenaColuna(*DBGrid1, ColumnName);
 }
 
-void TF_PesquisaGlobal::B_OKClick()
-{
-    done(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal::B_CancelaClick()
-{
-    done(QDialog::Rejected);
-}
-
 bool TF_PesquisaGlobal::keyPressPreview(QKeyEvent *event)
 {
     if (Form::keyPressPreview(event))
@@ -248,20 +188,7 @@ bool TF_PesquisaGlobal::keyPressPreview(QKeyEvent *event)
         Pesquisar2->trigger();
         return true;
     }
-    if (isEnterKey(event)) {
-        OK1->trigger();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        Cancela1->trigger();
-        return true;
-    }
-    if (event->key() == Qt::Key_F3) {
-        if (Pesquisar1->isEnabled())
-            Pesquisar1->trigger();
-        return true;
-    }
-    return false;
+    return menuKeys(event, Pesquisar2, false);
 }
 
 void TF_PesquisaGlobal::showEvent(QShowEvent *event)

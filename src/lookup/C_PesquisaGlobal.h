@@ -5,26 +5,22 @@
 // descending), and on acceptance returns one column and keeps every column of the accepted row.
 #pragma once
 
-#include "platform/db/Query.h"
+#include "lookup/LookupDialog.h"
 #include "platform/db/Value.h"
-#include "platform/ui/Form.h"
 
 #include <vector>
 
 class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
-class QToolBar;
-class QToolButton;
 
 namespace norva::lookup {
 
 class LookupGrid;
 
-class TF_PesquisaGlobal : public norva::ui::Form
+class TF_PesquisaGlobal : public LookupDialog
 {
     Q_OBJECT
 
@@ -36,8 +32,7 @@ public:
     // panel is offered (the statement then has the text parameter WordSearch).
     int ResultField = 1;
     bool WordSearch = false;
-    // The caller's statement; the caller replaces it before each opening.
-    norva::db::Query Query;
+    // Query is the caller's statement; the caller replaces it before each opening.
 
     // Modal. On acceptance the value of column ResultField of the current row (null when the
     // list is empty), every column of that row kept for GetResults; null on cancel, GetResults
@@ -48,10 +43,6 @@ public:
     // before any acceptance and for an index outside that row.
     norva::db::Value GetResults(int index) const;
 
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
-    QWidget *Panel1 = nullptr;
     QLabel *Label1 = nullptr;
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;
@@ -59,11 +50,7 @@ public:
     QLineEdit *Word_Search = nullptr;
     QPushButton *B_Pesquisa = nullptr;
     LookupGrid *DBGrid1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
+    // PopupMenu2's item.
     QAction *Pesquisar2 = nullptr;
 
     // Runs when the dialog is shown: clears the search box, sets the parameter and opens the
@@ -75,8 +62,6 @@ public:
     // Search, then the focus moves to the grid.
     void Pesquisar2Click();
     void DBGrid1TitleClick(const QString &ColumnName);
-    void B_OKClick();
-    void B_CancelaClick();
 
 protected:
     bool keyPressPreview(QKeyEvent *event) override;

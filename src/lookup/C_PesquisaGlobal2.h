@@ -12,21 +12,12 @@
 // case choice; in the pgSingle style also the column list and the selected column and operator.
 #pragma once
 
-#include "platform/db/Query.h"
+#include "lookup/LookupDialog.h"
 #include "platform/db/Value.h"
-#include "platform/ui/Form.h"
 
 #include <QString>
 
-class QAction;
-class QComboBox;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
-class QToolBar;
-class QToolButton;
-class QWidget;
 
 namespace norva::lookup {
 
@@ -35,7 +26,7 @@ class LookupGrid;
 // The styles of the lookup dialogs, in this order.
 enum pgStyle { pgSingle, pgWordSearch };
 
-class TF_PesquisaGlobal2 : public norva::ui::Form
+class TF_PesquisaGlobal2 : public WordSearchDialog
 {
     Q_OBJECT
 
@@ -53,27 +44,8 @@ public:
     norva::db::Value Open(const QString &SQL, int ResultField, int DefaultField,
                           int DefaultOperator, pgStyle Style);
 
-    // The statement of the dialog and its open result while the dialog is shown.
-    norva::db::Query Query;
-
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
-    QWidget *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
     QPushButton *B_Pesquisa = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     LookupGrid *DBGrid1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
     // The search: runs the statement again with the condition built from the panel, keeping the
     // sort in force. A statement the server rejects leaves the grid empty and throws.
@@ -82,8 +54,6 @@ public:
     void Localizar1Click();
     // The sort by the column named ColumnName, always ascending, keeping the search in force.
     void DBGrid1TitleClick(const QString &ColumnName);
-    void B_OKClick();
-    void B_CancelaClick();
 
 protected:
     bool keyPressPreview(QKeyEvent *event) override;

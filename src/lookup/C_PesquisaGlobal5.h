@@ -9,23 +9,16 @@
 #pragma once
 
 #include "lookup/C_PesquisaGlobal2.h"
-#include "platform/db/Query.h"
+#include "lookup/LookupDialog.h"
 #include "platform/db/Value.h"
-#include "platform/ui/Form.h"
 
-class QAction;
-class QComboBox;
-class QLineEdit;
-class QMenu;
-class QRadioButton;
-class QToolBar;
 class QToolButton;
 
 namespace norva::lookup {
 
 class LookupGrid;
 
-class TF_PesquisaGlobal5 : public norva::ui::Form
+class TF_PesquisaGlobal5 : public WordSearchDialog
 {
     Q_OBJECT
 
@@ -39,26 +32,8 @@ public:
     norva::db::Value Open(const QString &SQL, int ResultField, int DefaultField,
                           int DefaultOperator, pgStyle Style, const QString &OrderField);
 
-    norva::db::Query Query;
-
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
     QToolButton *B_Localiza = nullptr;
-    QWidget *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     LookupGrid *DBGrid1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
     // The search of the word-search dialog; then a single row found accepts the dialog, two or
     // more leave the first current.
@@ -66,8 +41,6 @@ public:
     // Search, then the focus moves to the grid unless the search accepted the dialog.
     void Localizar1Click();
     void DBGrid1TitleClick(const QString &ColumnName);
-    void B_OKClick();
-    void B_CancelaClick();
 
 protected:
     bool keyPressPreview(QKeyEvent *event) override;

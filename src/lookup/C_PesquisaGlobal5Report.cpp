@@ -5,7 +5,6 @@
 #include "lookup/LookupControls.h"
 #include "lookup/LookupSearch.h"
 #include "module/ModuleFormat.h"
-#include "module/U_Datamodule_Library.h"
 #include "platform/format/DateTimeFormat.h"
 #include "platform/format/NumberFormat.h"
 #include "platform/ui/Dialogs.h"
@@ -15,19 +14,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -172,42 +167,11 @@ QVariant ReportRowsModel::headerData(int section, Qt::Orientation orientation, i
 // ---- TF_PesquisaGlobal5Report ----
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
-    : Form(parent)
-    , Query(QString::fromLatin1(norva::module::kDatabaseName))
+    : WordSearchDialog(parent, QStringLiteral("F_PesquisaGlobal5Report"), 526, 380)
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setModal(true);
-    setKeyPreview(true);
-    resize(526, 380);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    B_OK = addToolButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = addToolButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    B_Localiza = addToolButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                               QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    layout->addWidget(ToolBar1);
-
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::StyledPanel);
-    Panel1 = panel;
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *search = new QGridLayout(Panel1);
-    search->setContentsMargins(6, 4, 6, 4);
-    ComboBox1 = makeList(Panel1, QStringLiteral("ComboBox1"));
-    ComboBox2 = makeList(Panel1, QStringLiteral("ComboBox2"), true);
-    ComboBox2->addItems(operatorsIniciadoFirst());
-    Word_Search = new QLineEdit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    const CaseRadios radios = makeCaseRadios(Panel1);
-    RadioMaiuscula = radios.upper;
-    RadioMinuscula = radios.lower;
-    RadioIdentico = radios.identical;
+    B_Localiza = addLocalizaButton();
+    QGridLayout *search = addSearchPanel();
+    addSearchControls(operatorsIniciadoFirst(), B_Localiza);
     pnlAtivo = new QWidget(Panel1);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     auto *activity = new QVBoxLayout(pnlAtivo);
@@ -219,16 +183,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     chkInativos->setObjectName(QStringLiteral("chkInativos"));
     activity->addWidget(chkAtivos);
     activity->addWidget(chkInativos);
-    search->addWidget(ComboBox1, 0, 0);
-    search->addWidget(ComboBox2, 0, 1);
-    search->addWidget(Word_Search, 1, 0, 1, 2);
-    search->addWidget(RadioMaiuscula, 0, 2);
-    search->addWidget(RadioMinuscula, 1, 2);
-    search->addWidget(RadioIdentico, 2, 2);
+    placeStacked(search);
     search->addWidget(pnlAtivo, 0, 3, 3, 1);
-    search->setColumnStretch(0, 2);
-    search->setColumnStretch(1, 1);
-    layout->addWidget(Panel1);
 
     Rows = new ReportRowsModel(this);
     cxGrid1 = new QTableView(this);
@@ -247,7 +203,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
         colours.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     cxGrid1->setPalette(colours);
-    layout->addWidget(cxGrid1, 1);
+    frame()->addWidget(cxGrid1, 1);
 
     pnlMultiplasSelecao = new QWidget(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
@@ -273,41 +229,16 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     b_InverterSelecao = markButton(QStringLiteral("b_InverterSelecao"),
                                    QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload);
     marks->addStretch();
-    layout->addWidget(pnlMultiplasSelecao);
+    frame()->addWidget(pnlMultiplasSelecao);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(Word_Search->mapToGlobal(at)); });
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            [this](const QString &text) { B_Localiza->setEnabled(!text.isEmpty()); });
+    Localizar1 = addMenus(QStringLiteral("&Localizar"), QStringLiteral("Localizar1"),
+                          QStringLiteral("Localizar"));
+    popUpOn(this, PopupMenu1);
+    popUpOn(Word_Search, PopupMenu2);
 
     using norva::ui::connectGuarded;
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
     connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
     connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
-    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
     connectGuarded(Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
     connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
     connectGuarded(chkInativos, &QCheckBox::clicked, this, [this] { B_LocalizaClick(); });
@@ -512,9 +443,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
     rebuildStatement();
     {
         norva::ui::WaitCursor wait;
-        const CaseRadios radios {RadioMaiuscula, RadioMinuscula, RadioIdentico};
-        applySearch(Query, ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
-                    radios.choice());
+        applyPanelSearch();
         if (m_activity) {
             // The active column's name comes from the caller's record or is "ATIVO"; never
             // typed by the user.
@@ -542,16 +471,6 @@ void TF_PesquisaGlobal5Report::Localizar1Click()
     B_LocalizaClick();
     if (isVisible())
         cxGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal5Report::B_OKClick()
-{
-    done(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal5Report::B_CancelaClick()
-{
-    done(QDialog::Rejected);
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DblClick()
@@ -595,24 +514,7 @@ bool TF_PesquisaGlobal5Report::keyPressPreview(QKeyEvent *event)
 {
     if (Form::keyPressPreview(event))
         return true;
-    if (event->modifiers() & ~Qt::KeypadModifier)
-        return false;
-    if (event->key() == Qt::Key_F3) {
-        Pesquisar1->trigger();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        Cancela1->trigger();
-        return true;
-    }
-    if (isEnterKey(event)) {
-        if (focusWidget() == Word_Search)
-            Localizar1->trigger();
-        else
-            OK1->trigger();
-        return true;
-    }
-    return false;
+    return menuKeys(event, Localizar1, focusWidget() == Word_Search);
 }
 
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)

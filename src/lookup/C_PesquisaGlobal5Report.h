@@ -10,9 +10,8 @@
 #pragma once
 
 #include "lookup/C_PesquisaGlobal2.h"
-#include "platform/db/Query.h"
+#include "lookup/LookupDialog.h"
 #include "platform/db/Value.h"
-#include "platform/ui/Form.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -21,14 +20,8 @@
 #include <optional>
 #include <vector>
 
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QMenu;
-class QRadioButton;
 class QTableView;
-class QToolBar;
 class QToolButton;
 
 namespace norva::lookup {
@@ -98,7 +91,7 @@ private:
     bool m_blankCheckTitle = false;
 };
 
-class TF_PesquisaGlobal5Report : public norva::ui::Form
+class TF_PesquisaGlobal5Report : public WordSearchDialog
 {
     Q_OBJECT
 
@@ -115,20 +108,9 @@ public:
     // failure is not shown). parametrosPesquisa is back to its defaults afterwards.
     std::optional<QStringList> Open();
 
-    norva::db::Query Query;
     ReportRowsModel *Rows = nullptr;
 
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
     QToolButton *B_Localiza = nullptr;
-    QWidget *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     QWidget *pnlAtivo = nullptr;
     QCheckBox *chkAtivos = nullptr;
     QCheckBox *chkInativos = nullptr;
@@ -137,19 +119,11 @@ public:
     QToolButton *b_SelecionarTodos = nullptr;
     QToolButton *b_DesmarcarTodos = nullptr;
     QToolButton *b_InverterSelecao = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
     // The search, from the caller's query again; a single row found accepts the dialog.
     void B_LocalizaClick();
     // Search, then the focus moves to the grid unless the search accepted the dialog.
     void Localizar1Click();
-    void B_OKClick();
-    void B_CancelaClick();
     void cxGrid1DblClick();
     void b_SelecionarTodosClick();
     void b_DesmarcarTodosClick();

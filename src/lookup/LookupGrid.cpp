@@ -1,6 +1,7 @@
 // The lookup dialogs' grid over a RowSetModel.
 #include "lookup/LookupGrid.h"
 
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/RowSetModel.h"
 
@@ -106,6 +107,19 @@ norva::db::Value LookupGrid::currentValue(int column) const
     if (row < 0)
         return {};
     return rows().value(row, column);
+}
+
+norva::db::Value LookupGrid::acceptedValue(int resultField) const
+{
+    const int columns = rows().columnCount();
+    if (columns > 0 && (resultField < 1 || resultField > columns))
+        throw norva::db::DatabaseError(
+                QStringLiteral("Coluna %1 fora da lista de %2 colunas da pesquisa.")
+                        .arg(resultField)
+                        .arg(columns));
+    if (rowCount() == 0)
+        return {};
+    return currentValue(resultField - 1);
 }
 
 void LookupGrid::setHiddenColumns(const QStringList &upperCasedNames)

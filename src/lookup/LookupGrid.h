@@ -46,6 +46,10 @@ public:
     void setCurrentRow(int row);
     // The value of the 0-based column in the current row; null when the list is empty.
     norva::db::Value currentValue(int column) const;
+    // What a word-search dialog returns on acceptance: the value of the 1-based column
+    // resultField in the current row; null for an empty list. Throws DatabaseError when the
+    // query has columns and resultField is outside them.
+    norva::db::Value acceptedValue(int resultField) const;
 
     // The query whose rows the grid shows, for routines that work on the statement behind a
     // grid; null when the grid shows no query. The grid does not own it.

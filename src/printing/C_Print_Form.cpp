@@ -3,6 +3,8 @@
 #include "printing/C_Print_Form.h"
 
 #include "controls/C_Form5.h"
+#include "controls/FormKeyPress.h"
+#include "controls/ToolBarPanel.h"
 #include "module/U_NORVA.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -32,14 +34,6 @@ namespace norva::printing {
 namespace {
 
 const QColor Navy(0x00, 0x00, 0x80);
-
-void makeWhite(QWidget *widget)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
-}
 
 enum class Picture { Preview, Print, Exit };
 
@@ -139,30 +133,11 @@ TF_Print_Form::TF_Print_Form(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    Panel_ToolBar = new QWidget(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
-    makeWhite(Panel_ToolBar);
-    auto *bar = new QVBoxLayout(Panel_ToolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-
-    Panel_TopToolBar = new QWidget(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFixedHeight(5);
-    makeWhite(Panel_TopToolBar);
-    bar->addWidget(Panel_TopToolBar);
-
-    ToolBar1 = new QToolBar(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    makeWhite(ToolBar1);
-    ToolBar1->setStyleSheet(
-            QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; }"));
-    bar->addWidget(ToolBar1);
+    const norva::controls::ToolBarPanel strip = norva::controls::makeToolBarPanel(this);
+    Panel_ToolBar = strip.panel;
+    Panel_TopToolBar = strip.top;
+    ToolBar1 = strip.toolBar;
+    Bevel_Panel = strip.bevel;
 
     B_Visualiza = speedButton(ToolBar1, "B_Visualiza", QStringLiteral("&Visualiza"),
                               QStringLiteral("Exibe o relatório no vídeo"), Picture::Preview);
@@ -174,14 +149,6 @@ TF_Print_Form::TF_Print_Form(QWidget *parent)
     ToolBar1->addWidget(ToolButton7);
     B_Sair = speedButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"),
                          QStringLiteral("Fecha a tela"), Picture::Exit);
-    bar->addStretch(1);
-
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    // Along the bottom edge, over the last pixels of the panel (see resizeEvent).
-    Bevel_Panel->raise();
 
     outer->addWidget(Panel_ToolBar);
     m_client = new QWidget(this);
@@ -361,18 +328,15 @@ void TF_Print_Form::showEvent(QShowEvent *event)
 void TF_Print_Form::resizeEvent(QResizeEvent *event)
 {
     Form::resizeEvent(event);
-    Bevel_Panel->setGeometry(0, Panel_ToolBar->height() - 3, width(), 3);
+    norva::controls::placeBevel(Panel_ToolBar, Bevel_Panel, width());
 }
 
 bool TF_Print_Form::keyPressPreview(QKeyEvent *event)
 {
     if (Form::keyPressPreview(event))
         return true;
-    if (!isEnterKey(event))
-        return false;
-    QChar key(13);
-    FormKeyPress(key);
-    return key.isNull();
+    return norva::controls::enterThroughFormKeyPress(event,
+                                                     [this](QChar &key) { FormKeyPress(key); });
 }
 
 } // namespace norva::printing

@@ -1,7 +1,8 @@
 // Fixture of the lookup dialogs' tests: the module loaded and synchronised on a test database
 // (tests/errors' LoadedModule) with more suppliers, names with accents, a null trade name and
 // codes whose text order differs from their number order; helpers that read the grid and send
-// keys to the focused control as the user would.
+// keys to the focused control as the user would, and the opening of a dialog with the test's
+// steps run while it is shown.
 #pragma once
 
 #include "ErrorsTestSupport.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace norva::lookup::test {
 
@@ -76,6 +78,26 @@ protected:
                           QPoint(titles->sectionViewportPosition(index) + 4, titles->height() / 2));
     }
 
+    // Calls opening, which shows the dialog named name modally, and runs inside on the dialog
+    // once it is shown; shown tells afterwards whether it was. A dialog that inside leaves open
+    // is rejected: it would hang the test. Returns what opening returns.
+    template<class Dialog, class Opening>
+    auto openShown(const QString &name, const std::function<void(Dialog &)> &inside,
+                   Opening opening)
+    {
+        shown = false;
+        // Polls for this call only, so that a dialog that never shows leaves no poll behind.
+        QObject call;
+        norva::errors::test::whenShown(&call, name, [this, inside](QWidget *window) {
+            shown = true;
+            auto &dialog = static_cast<Dialog &>(*window);
+            inside(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        return opening();
+    }
+
     // Replaces the application's exception handler (the error dialog) with one that records each
     // failure and whether the busy cursor was already gone when it arrived.
     void recordFailures()
@@ -87,6 +109,7 @@ protected:
     }
     QStringList failures;
     QList<bool> cursorRestoredAtFailure;
+    bool shown = false;
 };
 
 } // namespace norva::lookup::test

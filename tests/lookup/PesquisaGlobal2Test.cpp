@@ -38,18 +38,9 @@ protected:
                         int defaultField = 1, int defaultOperator = 1, pgStyle style = pgWordSearch,
                         const QString &sql = QString::fromUtf8(kSuppliers))
     {
-        shown = false;
-        // Polls for this call only, so that a dialog that never shows leaves no poll behind.
-        QObject call;
-        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal2"),
-                                       [this, inside](QWidget *) {
-                                           shown = true;
-                                           inside(*F_PesquisaGlobal2);
-                                           // A dialog that the test left open would hang it.
-                                           if (F_PesquisaGlobal2->isVisible())
-                                               F_PesquisaGlobal2->reject();
-                                       });
-        return F_PesquisaGlobal2->Open(sql, resultField, defaultField, defaultOperator, style);
+        return openShown<TF_PesquisaGlobal2>(QStringLiteral("F_PesquisaGlobal2"), inside, [&] {
+            return F_PesquisaGlobal2->Open(sql, resultField, defaultField, defaultOperator, style);
+        });
     }
 
     // Types text into the search box, replacing what it held.
@@ -72,8 +63,6 @@ protected:
         typeSearch(f, value);
         key(&f, Qt::Key_Return);
     }
-
-    bool shown = false;
 };
 
 TEST_F(PesquisaGlobal2Test, SearchModesOperatorsAndCaseChoices)

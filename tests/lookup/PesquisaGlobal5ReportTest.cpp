@@ -99,7 +99,6 @@ protected:
         f.Word_Search->clear();
         typeText(f.Word_Search, text);
     }
-    bool shown = false;
 };
 
 TEST_F(PesquisaGlobal5ReportTest, MultiSelectListsInTheQuerysOrder)

@@ -33,18 +33,10 @@ protected:
                int defaultField = 2, int defaultOperator = 1, pgStyle style = pgWordSearch,
                const QString &orderField = {}, const QString &sql = QString::fromUtf8(kWithRowId))
     {
-        shown = false;
-        // Polls for this call only, so that a dialog that never shows leaves no poll behind.
-        QObject call;
-        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5"),
-                                       [this, inside](QWidget *) {
-                                           shown = true;
-                                           inside(*F_PesquisaGlobal5);
-                                           if (F_PesquisaGlobal5->isVisible())
-                                               F_PesquisaGlobal5->reject();
-                                       });
-        return F_PesquisaGlobal5->Open(sql, resultField, defaultField, defaultOperator, style,
-                                       orderField);
+        return openShown<TF_PesquisaGlobal5>(QStringLiteral("F_PesquisaGlobal5"), inside, [&] {
+            return F_PesquisaGlobal5->Open(sql, resultField, defaultField, defaultOperator, style,
+                                           orderField);
+        });
     }
     static void typeSearch(TF_PesquisaGlobal5 &f, const QString &text)
     {
@@ -61,7 +53,6 @@ protected:
                 return true;
         return false;
     }
-    bool shown = false;
 };
 
 TEST_F(PesquisaGlobal5Test, RowIdHiddenButCountedAndReturnable)

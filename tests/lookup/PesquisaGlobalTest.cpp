@@ -97,17 +97,8 @@ protected:
         F_PesquisaGlobal->Query.setText(sql);
         F_PesquisaGlobal->WordSearch = wordSearch;
         F_PesquisaGlobal->ResultField = resultField;
-        shown = false;
-        // Polls for this call only, so that a dialog that never shows leaves no poll behind.
-        QObject call;
-        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal"),
-                                       [this, inside](QWidget *) {
-                                           shown = true;
-                                           inside(*F_PesquisaGlobal);
-                                           if (F_PesquisaGlobal->isVisible())
-                                               F_PesquisaGlobal->reject();
-                                       });
-        return F_PesquisaGlobal->Open();
+        return openShown<TF_PesquisaGlobal>(QStringLiteral("F_PesquisaGlobal"), inside,
+                                            [] { return F_PesquisaGlobal->Open(); });
     }
     static void typeSearch(TF_PesquisaGlobal &f, const QString &text)
     {
@@ -115,7 +106,6 @@ protected:
         f.Word_Search->clear();
         typeText(f.Word_Search, text);
     }
-    bool shown = false;
 };
 
 TEST_F(PesquisaGlobalTest, SearchModesFillTheWordSearchParameter)
