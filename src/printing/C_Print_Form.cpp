@@ -3,6 +3,7 @@
 #include "printing/C_Print_Form.h"
 
 #include "controls/C_Form5.h"
+#include "controls/FormFont.h"
 #include "controls/FormKeyPress.h"
 #include "controls/ToolBarPanel.h"
 #include "module/U_NORVA.h"
@@ -117,15 +118,7 @@ TF_Print_Form::TF_Print_Form(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_Print_Form"));
     setWindowTitle(QStringLiteral("Relatorio"));
-    // 8 points: 11 pixels at the 96 dpi the layouts were drawn for. Where "MS Sans Serif" is
-    // not installed, a sans serif of Arial's widths keeps the captions within the controls'
-    // design sizes.
-    QFont formFont;
-    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                          QStringLiteral("Arial")});
-    formFont.setStyleHint(QFont::SansSerif);
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(norva::controls::designFont());
     setFixedSize(467, 199);
     setKeyPreview(true);
 
