@@ -3,6 +3,8 @@
 // and closing.
 #include "printing/U_Preview.h"
 
+#include "controls/FormFont.h"
+
 #include "controls/NumEdit.h"
 #include "platform/reporting/viewer/ReportViewer.h"
 #include "platform/ui/Dispatch.h"
@@ -220,14 +222,7 @@ TF_Preview::TF_Preview(QWidget *owner)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
-    // Where "MS Sans Serif" is not installed, a sans serif of Arial's widths keeps the captions
-    // within the controls' design sizes.
-    QFont formFont;
-    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                          QStringLiteral("Arial")});
-    formFont.setStyleHint(QFont::SansSerif);
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(norva::controls::designFont());
     resize(979, 692);
     if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
