@@ -84,8 +84,8 @@ void preencheFormulario(TF_RelOrdensCompraPrevisaoEntrega &form, const Relatorio
     form.NumEdit3Exit();
     form.NumEdit2->setValue(request.material);
     form.NumEdit2Exit();
-    // The buyer field turns typed letters to upper case.
-    form.Edit1->setText(request.comprador ? text(request.comprador).toUpper() : QString());
+    // The field itself turns the letters to capitals, as for typing.
+    form.Edit1->setText(request.comprador ? text(request.comprador) : QString());
     form.Edit1Exit();
 
     (request.analitico ? form.cxRB1Analitico : form.cxRadioButton2)->setChecked(true);
