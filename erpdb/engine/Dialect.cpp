@@ -106,18 +106,6 @@ size_t matchForward(const Tokens &t, size_t open)
     throw DatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
 }
 
-size_t matchBackward(const Tokens &t, size_t close)
-{
-    int depth = 0;
-    for (size_t i = close + 1; i-- > 0;) {
-        if (t[i].isOp(")"))
-            ++depth;
-        else if (t[i].isOp("(") && --depth == 0)
-            return i;
-    }
-    throw DatabaseError(oracle::missingExpression());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Pass 1: Oracle's column names for select-list expressions without alias.
 
@@ -224,6 +212,12 @@ Tokens addColumnNames(const Tokens &in, QSet<QString> *quotedAliases)
                 if (i == itemStart)
                     throw DatabaseError(oracle::missingExpression());
                 const Tokens item(in.begin() + itemStart, in.begin() + i);
+                // An item that ends in an operator lacks its last operand ('*' ends SELECT *
+                // and T.*).
+                const Token &last = item.back();
+                if (last.kind == TokenKind::Operator && !last.isOp(")")
+                    && !(last.isOp("*") && (item.size() == 1 || item[item.size() - 2].isOp("."))))
+                    throw DatabaseError(oracle::missingExpression());
                 const bool aliased = hasAlias(item);
                 if (aliased && item.back().kind == TokenKind::QuotedIdentifier)
                     quotedAliases->insert(item.back().text);
@@ -445,122 +439,528 @@ Tokens checkTextComparisons(const Tokens &in, const NonNumericTextParameter &non
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pass 4: concatenation. SQLite's || binds tighter than any other operator, so its operands are
-// primaries: a name chain, a literal, a parameter, a call (with OVER(...)), a parenthesis or a
-// CASE ... END.
+// Pass 4: expressions. Oracle's operators are parsed with Oracle's precedence (unary signs,
+// then * and /, then +, - and ||, left to right). A concatenation becomes one NORVA_CONCAT
+// call (null counts as empty text); an arithmetic expression, operators and ROUND, TRUNC and
+// MOD with their arguments, becomes one NORVA_CALC call that computes it exactly in decimal
+// (see OracleArithmetic.h); SUM and AVG become the exact NORVA_SUM and NORVA_AVG. Numbers
+// compared with a text literal or a parameter convert the text, as Oracle does. Everything
+// else is copied as it is. Each token is parsed once, so the pass is linear in the statement.
 
-size_t operandStart(const Tokens &t, size_t last)
-{
-    const Token &tok = t[last];
-    if (tok.isOp(")")) {
-        size_t open = matchBackward(t, last);
-        if (open > 0 && t[open - 1].is("OVER") && open >= 2 && t[open - 2].isOp(")"))
-            open = matchBackward(t, open - 2);
-        if (open > 0 && t[open - 1].isName() && !isClauseWord(t[open - 1]))
-            return operandStart(t, open - 1);
-        return open;
-    }
-    if (tok.is("END")) {
-        int nesting = 0;
-        for (size_t i = last + 1; i-- > 0;) {
-            if (t[i].is("END"))
-                ++nesting;
-            else if (t[i].is("CASE") && --nesting == 0)
-                return i;
-        }
-        throw DatabaseError(oracle::missingExpression());
-    }
-    if ((tok.isName() && !(tok.isIdentifier() && isClauseWord(tok) && !tok.is("NULL")))
-        || tok.kind == TokenKind::String || tok.kind == TokenKind::Number
-        || tok.kind == TokenKind::Parameter) {
-        size_t s = last;
-        while (s >= 2 && t[s - 1].isOp(".") && t[s - 2].isName())
-            s -= 2;
-        return s;
-    }
-    throw DatabaseError(oracle::missingExpression());
-}
+// Parentheses nested deeper than this are refused: a statement of the module never comes near,
+// and the parser must not run out of stack on a hostile one.
+constexpr int MaxNesting = 200;
 
-// One past the end of the operand that starts at first.
-size_t operandEnd(const Tokens &t, size_t first)
+class ExpressionPass
 {
-    if (first >= t.size())
-        throw DatabaseError(oracle::missingExpression());
-    const Token &tok = t[first];
-    if (tok.isOp("-") || tok.isOp("+"))
-        return operandEnd(t, first + 1);
-    if (tok.isOp("("))
-        return matchForward(t, first) + 1;
-    if (tok.is("CASE")) {
-        int nesting = 0;
-        for (size_t i = first; i < t.size(); ++i) {
-            if (t[i].is("CASE"))
-                ++nesting;
-            else if (t[i].is("END") && --nesting == 0)
-                return i + 1;
+public:
+    explicit ExpressionPass(const Tokens &in) : t(in), partner(in.size(), 0)
+    {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i].isOp("(")) {
+                open.push_back(i);
+            } else if (t[i].isOp(")")) {
+                if (open.empty())
+                    throw DatabaseError(oracle::notProperlyEnded());
+                partner[open.back()] = i;
+                open.pop_back();
+            }
         }
-        throw DatabaseError(oracle::missingExpression());
+        if (!open.empty())
+            throw DatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
     }
-    if (tok.isName() && !(tok.isIdentifier() && isClauseWord(tok) && !tok.is("NULL"))) {
-        size_t e = first + 1;
-        while (e + 1 < t.size() && t[e].isOp(".") && t[e + 1].isName())
-            e += 2;
-        if (e < t.size() && t[e].isOp("(")) {
-            e = matchForward(t, e) + 1;
-            if (e + 1 < t.size() && t[e].is("OVER") && t[e + 1].isOp("("))
-                e = matchForward(t, e + 1) + 1;
-        }
-        return e;
-    }
-    if (tok.kind == TokenKind::String || tok.kind == TokenKind::Number
-        || tok.kind == TokenKind::Parameter)
-        return first + 1;
-    throw DatabaseError(oracle::missingExpression());
-}
 
-Tokens rewriteConcatenation(Tokens t)
-{
-    for (;;) {
-        size_t bar = 0;
-        while (bar < t.size() && !t[bar].isOp("||"))
-            ++bar;
-        if (bar == t.size())
-            return t;
-        if (bar == 0)
+    Tokens run()
+    {
+        const int top = parseSequence(0, t.size());
+        Tokens out;
+        out.reserve(t.size() + t.size() / 4);
+        emitSequence(top, out);
+        return out;
+    }
+
+private:
+    struct Node
+    {
+        enum class Kind { Tokens, Call, ArithmeticCall, Group, Case, Unary, Binary };
+        Kind kind = Kind::Tokens;
+        size_t begin = 0, end = 0; // Tokens: the tokens; Call: the name
+        QString op;                // Unary, Binary: the operator; ArithmeticCall: R, T or M
+        int left = -1, right = -1; // Unary: left; Binary: both
+        int sequence = -1;         // Call: arguments; Group, Case: contents
+        int over = -1;             // Call: OVER (...) contents, or -1
+        std::vector<int> arguments; // ArithmeticCall
+        bool aggregate = false;     // Call: SUM or AVG
+        bool toNumber = false;      // written inside TO_NUMBER(...)
+    };
+    // A run of tokens: each item a token copied as it is, or an expression.
+    struct Item
+    {
+        size_t token;
+        int node; // -1 for a token
+    };
+
+    const Tokens &t;
+    std::vector<size_t> partner; // index of the matching ')' of each '('
+    std::vector<Node> nodes;
+    std::vector<std::vector<Item>> sequences;
+    int nesting = 0;
+
+    static Node make(Node::Kind kind, size_t begin = 0, size_t end = 0)
+    {
+        Node n;
+        n.kind = kind;
+        n.begin = begin;
+        n.end = end;
+        return n;
+    }
+
+    int operation(Node::Kind kind, const QString &op, int left, int right = -1)
+    {
+        Node n = make(kind);
+        n.op = op;
+        n.left = left;
+        n.right = right;
+        return add(std::move(n));
+    }
+
+    int add(Node n)
+    {
+        nodes.push_back(std::move(n));
+        return static_cast<int>(nodes.size()) - 1;
+    }
+
+    static bool isSign(const Token &tok) { return tok.isOp("-") || tok.isOp("+"); }
+
+    bool startsPrimary(size_t i, size_t e) const
+    {
+        if (i >= e)
+            return false;
+        const Token &tok = t[i];
+        switch (tok.kind) {
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::Parameter:
+        case TokenKind::QuotedIdentifier:
+            return true;
+        case TokenKind::Operator:
+            return tok.isOp("(");
+        case TokenKind::Identifier:
+            return tok.is("CASE") || tok.is("NULL") || !isClauseWord(tok);
+        }
+        return false;
+    }
+
+    bool startsOperand(size_t i, size_t e) const
+    {
+        while (i < e && isSign(t[i]))
+            ++i;
+        return startsPrimary(i, e);
+    }
+
+    void enter()
+    {
+        if (++nesting > MaxNesting)
+            throw DatabaseError(QStringLiteral(
+                    "ORA-00600: internal error code, arguments: [expression nested more than "
+                    "200 levels deep]"));
+    }
+
+    int parseSequence(size_t b, size_t e)
+    {
+        std::vector<Item> items;
+        size_t i = b;
+        while (i < e) {
+            if (startsOperand(i, e)) {
+                items.push_back({i, parseAdditive(i, e)});
+                continue;
+            }
+            // An operator without its operands ('*' alone is SELECT * or COUNT(*)).
+            if (t[i].isOp("||") || t[i].isOp("/") || isSign(t[i]))
+                throw DatabaseError(oracle::missingExpression());
+            items.push_back({i++, -1});
+        }
+        markTextComparedWithNumber(items);
+        sequences.push_back(std::move(items));
+        return static_cast<int>(sequences.size()) - 1;
+    }
+
+    int parseAdditive(size_t &i, size_t e)
+    {
+        int left = parseMultiplicative(i, e);
+        while (i < e && (t[i].isOp("+") || t[i].isOp("-") || t[i].isOp("||"))) {
+            const QString op = t[i].text;
+            ++i;
+            if (!startsOperand(i, e))
+                throw DatabaseError(oracle::missingExpression());
+            const int right = parseMultiplicative(i, e);
+            left = operation(Node::Kind::Binary, op, left, right);
+        }
+        return left;
+    }
+
+    int parseMultiplicative(size_t &i, size_t e)
+    {
+        int left = parseUnary(i, e);
+        while (i < e && (t[i].isOp("*") || t[i].isOp("/"))) {
+            const QString op = t[i].text;
+            ++i;
+            if (!startsOperand(i, e))
+                throw DatabaseError(oracle::missingExpression());
+            const int right = parseUnary(i, e);
+            left = operation(Node::Kind::Binary, op, left, right);
+        }
+        return left;
+    }
+
+    int parseUnary(size_t &i, size_t e)
+    {
+        // Any number of signs, read without recursion: only their parity matters.
+        bool negative = false;
+        bool signed_ = false;
+        while (i < e && isSign(t[i])) {
+            negative ^= t[i].isOp("-");
+            signed_ = true;
+            ++i;
+        }
+        if (signed_ && !startsPrimary(i, e))
             throw DatabaseError(oracle::missingExpression());
-        const size_t start = operandStart(t, bar - 1);
-        Tokens call{ident(QStringLiteral("NORVA_CONCAT")), op("(")};
-        call.insert(call.end(), t.begin() + start, t.begin() + bar);
-        size_t pos = bar;
-        while (pos < t.size() && t[pos].isOp("||")) {
-            const size_t end = operandEnd(t, pos + 1);
-            call.push_back(op(","));
-            call.insert(call.end(), t.begin() + pos + 1, t.begin() + end);
-            pos = end;
-        }
-        call.push_back(op(")"));
-        Tokens next(t.begin(), t.begin() + start);
-        next.insert(next.end(), call.begin(), call.end());
-        next.insert(next.end(), t.begin() + pos, t.end());
-        t = std::move(next);
+        const int primary = parsePrimary(i, e);
+        if (!negative)
+            return primary;
+        return operation(Node::Kind::Unary, QStringLiteral("-"), primary);
     }
+
+    int parsePrimary(size_t &i, size_t e)
+    {
+        const Token &tok = t[i];
+        if (tok.isOp("(")) {
+            const size_t close = partner[i];
+            if (close >= e)
+                throw DatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
+            enter();
+            Node n = make(Node::Kind::Group);
+            n.sequence = parseSequence(i + 1, close);
+            --nesting;
+            i = close + 1;
+            return add(std::move(n));
+        }
+        if (tok.is("CASE")) {
+            size_t end = i + 1;
+            for (int open = 1; end < e; ++end) {
+                if (t[end].is("CASE"))
+                    ++open;
+                else if (t[end].is("END") && --open == 0)
+                    break;
+            }
+            if (end >= e)
+                throw DatabaseError(oracle::missingExpression());
+            enter();
+            Node n = make(Node::Kind::Case);
+            n.sequence = parseSequence(i + 1, end);
+            --nesting;
+            i = end + 1;
+            return add(std::move(n));
+        }
+        if (!tok.isName() || tok.is("NULL")) {
+            const size_t begin = i++;
+            return add(make(Node::Kind::Tokens, begin, i));
+        }
+        // A name chain A.B.C, A.*, or a call with its arguments and OVER (...).
+        const size_t begin = i;
+        size_t j = i + 1;
+        while (j + 1 < e && t[j].isOp(".") && t[j + 1].isName())
+            j += 2;
+        if (j + 1 < e && t[j].isOp(".") && t[j + 1].isOp("*"))
+            j += 2;
+        if (j >= e || !t[j].isOp("(")) {
+            i = j;
+            return add(make(Node::Kind::Tokens, begin, j));
+        }
+        const size_t close = partner[j];
+        if (close >= e)
+            throw DatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
+        enter();
+        Node n = make(Node::Kind::Call, begin, j);
+        n.sequence = parseSequence(j + 1, close);
+        j = close + 1;
+        if (j + 1 < e && t[j].is("OVER") && t[j + 1].isOp("(")) {
+            const size_t overClose = partner[j + 1];
+            if (overClose >= e)
+                throw DatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
+            n.over = parseSequence(j + 2, overClose);
+            j = overClose + 1;
+        }
+        --nesting;
+        i = j;
+        const bool bareName = n.end == begin + 1 && tok.isIdentifier();
+        n.aggregate = bareName && (tok.is("SUM") || tok.is("AVG"));
+        if (bareName && n.over < 0 && (tok.is("ROUND") || tok.is("TRUNC") || tok.is("MOD"))) {
+            // ROUND(x [, places]), TRUNC(x [, places]), MOD(a, b): part of the arithmetic when
+            // every argument is one expression.
+            const std::vector<Item> &args = sequences[n.sequence];
+            std::vector<int> arguments;
+            bool plain = !args.empty();
+            for (size_t k = 0; k < args.size() && plain; ++k) {
+                if (k % 2 == 0)
+                    plain = args[k].node >= 0;
+                else
+                    plain = args[k].node < 0 && t[args[k].token].isOp(",");
+                if (plain && k % 2 == 0)
+                    arguments.push_back(args[k].node);
+            }
+            const size_t count = arguments.size();
+            const bool fits = tok.is("MOD") ? count == 2 : (count == 1 || count == 2);
+            if (plain && args.size() % 2 == 1 && fits) {
+                Node call = make(Node::Kind::ArithmeticCall);
+                call.op = tok.is("ROUND") ? QStringLiteral("R")
+                        : tok.is("TRUNC") ? QStringLiteral("T")
+                                          : QStringLiteral("M");
+                call.arguments = std::move(arguments);
+                return add(std::move(call));
+            }
+        }
+        return add(std::move(n));
+    }
+
+    // ---- what an expression is
+
+    bool isNumberLiteral(int n) const
+    {
+        const Node &node = nodes[n];
+        if (node.kind == Node::Kind::Unary)
+            return isNumberLiteral(node.left);
+        return node.kind == Node::Kind::Tokens && node.end == node.begin + 1
+            && t[node.begin].kind == TokenKind::Number;
+    }
+
+    // The single expression inside a group, or -1.
+    int groupExpression(int n) const
+    {
+        const Node &node = nodes[n];
+        if (node.kind != Node::Kind::Group)
+            return -1;
+        const std::vector<Item> &items = sequences[node.sequence];
+        return items.size() == 1 ? items.front().node : -1;
+    }
+
+    bool isArithmetic(int n) const
+    {
+        for (;;) {
+            const Node &node = nodes[n];
+            switch (node.kind) {
+            case Node::Kind::Binary:
+                return node.op != QLatin1String("||");
+            case Node::Kind::Unary:
+                return !isNumberLiteral(n);
+            case Node::Kind::ArithmeticCall:
+                return true;
+            case Node::Kind::Group:
+                n = groupExpression(n);
+                if (n < 0)
+                    return false;
+                continue;
+            default:
+                return false;
+            }
+        }
+    }
+
+    bool isNumeric(int n) const { return isArithmetic(n) || isNumberLiteral(n); }
+
+    bool isTextOrParameter(int n) const
+    {
+        const Node &node = nodes[n];
+        return node.kind == Node::Kind::Tokens && node.end == node.begin + 1
+            && (t[node.begin].kind == TokenKind::String
+                || t[node.begin].kind == TokenKind::Parameter);
+    }
+
+    // x op y where one side is a number and the other a text literal or a parameter: Oracle
+    // converts the text to a number (ORA-01722 when it holds none).
+    void markTextComparedWithNumber(const std::vector<Item> &items)
+    {
+        for (size_t k = 1; k + 1 < items.size(); ++k) {
+            const Item &l = items[k - 1], &m = items[k], &r = items[k + 1];
+            if (m.node >= 0 || l.node < 0 || r.node < 0)
+                continue;
+            const Token &cmp = t[m.token];
+            if (!(cmp.isOp("=") || cmp.isOp("<>") || cmp.isOp("!=") || cmp.isOp("<")
+                  || cmp.isOp("<=") || cmp.isOp(">") || cmp.isOp(">=")))
+                continue;
+            if (isNumeric(l.node) && isTextOrParameter(r.node))
+                nodes[r.node].toNumber = true;
+            else if (isNumeric(r.node) && isTextOrParameter(l.node))
+                nodes[l.node].toNumber = true;
+        }
+    }
+
+    // ---- writing
+
+    void emitSequence(int s, Tokens &out)
+    {
+        for (const Item &item : sequences[s]) {
+            if (item.node < 0)
+                out.push_back(t[item.token]);
+            else
+                emitExpression(item.node, out);
+        }
+    }
+
+    // asText: the value is concatenated, so a number is written with all its digits.
+    void emitExpression(int n, Tokens &out, bool asText = false)
+    {
+        if (nodes[n].toNumber) {
+            out.push_back(ident(QStringLiteral("TO_NUMBER")));
+            out.push_back(op("("));
+        }
+        if (isArithmetic(n))
+            emitCalc(n, out, asText);
+        else
+            emitNode(n, out);
+        if (nodes[n].toNumber)
+            out.push_back(op(")"));
+    }
+
+    void emitNode(int n, Tokens &out)
+    {
+        const Node &node = nodes[n];
+        switch (node.kind) {
+        case Node::Kind::Tokens:
+            out.insert(out.end(), t.begin() + node.begin, t.begin() + node.end);
+            return;
+        case Node::Kind::Call:
+            if (node.aggregate)
+                out.push_back(ident(t[node.begin].is("SUM") ? QStringLiteral("NORVA_SUM")
+                                                            : QStringLiteral("NORVA_AVG")));
+            else
+                out.insert(out.end(), t.begin() + node.begin, t.begin() + node.end);
+            out.push_back(op("("));
+            emitSequence(node.sequence, out);
+            out.push_back(op(")"));
+            if (node.over >= 0) {
+                out.push_back(ident(QStringLiteral("OVER")));
+                out.push_back(op("("));
+                emitSequence(node.over, out);
+                out.push_back(op(")"));
+            }
+            return;
+        case Node::Kind::Group:
+            out.push_back(op("("));
+            emitSequence(node.sequence, out);
+            out.push_back(op(")"));
+            return;
+        case Node::Kind::Case:
+            out.push_back(ident(QStringLiteral("CASE")));
+            emitSequence(node.sequence, out);
+            out.push_back(ident(QStringLiteral("END")));
+            return;
+        case Node::Kind::Unary: // a negative number literal
+            out.push_back(op("-"));
+            emitNode(node.left, out);
+            return;
+        case Node::Kind::Binary: {
+            // Only || gets here. a || b || c is one call: walk down the left operands.
+            std::vector<int> operands;
+            int k = n;
+            while (nodes[k].kind == Node::Kind::Binary && nodes[k].op == QLatin1String("||")) {
+                operands.push_back(nodes[k].right);
+                k = nodes[k].left;
+            }
+            operands.push_back(k);
+            out.push_back(ident(QStringLiteral("NORVA_CONCAT")));
+            out.push_back(op("("));
+            for (size_t o = operands.size(); o-- > 0;) {
+                emitExpression(operands[o], out, true);
+                if (o > 0)
+                    out.push_back(op(","));
+            }
+            out.push_back(op(")"));
+            return;
+        }
+        case Node::Kind::ArithmeticCall:
+            emitCalc(n, out); // not reached: arithmetic is written by emitCalc
+            return;
+        }
+    }
+
+    void emitCalc(int n, Tokens &out, bool asText = false)
+    {
+        QString program;
+        std::vector<int> operands;
+        writeProgram(n, program, operands);
+        out.push_back(ident(asText ? QStringLiteral("NORVA_CALC_TEXT") : QStringLiteral("NORVA_CALC")));
+        out.push_back(op("("));
+        out.push_back({TokenKind::String, u'\'' + program + u'\''});
+        for (int operand : operands) {
+            out.push_back(op(","));
+            emitExpression(operand, out);
+        }
+        out.push_back(op(")"));
+    }
+
+    // Appends the postfix program of n; what is not arithmetic becomes an operand "$k".
+    void writeProgram(int n, QString &program, std::vector<int> &operands)
+    {
+        auto word = [&program](const QString &w) {
+            if (!program.isEmpty())
+                program += u' ';
+            program += w;
+        };
+        const Node &node = nodes[n];
+        if (node.kind == Node::Kind::Tokens && isNumberLiteral(n)) {
+            word(t[node.begin].text);
+            return;
+        }
+        if (const int inner = groupExpression(n); inner >= 0 && isNumeric(inner)) {
+            writeProgram(inner, program, operands);
+            return;
+        }
+        switch (node.kind) {
+        case Node::Kind::Unary:
+            writeProgram(node.left, program, operands);
+            word(QStringLiteral("~"));
+            return;
+        case Node::Kind::ArithmeticCall:
+            for (int a : node.arguments)
+                writeProgram(a, program, operands);
+            word(node.op == QLatin1String("M") ? node.op
+                                               : node.op + QString::number(node.arguments.size()));
+            return;
+        case Node::Kind::Binary:
+            if (node.op != QLatin1String("||")) {
+                // A long chain a + b + c ... is a deep left spine: walk it without recursion.
+                std::vector<int> spine;
+                int k = n;
+                while (nodes[k].kind == Node::Kind::Binary
+                       && nodes[k].op != QLatin1String("||")) {
+                    spine.push_back(k);
+                    k = nodes[k].left;
+                }
+                writeProgram(k, program, operands);
+                for (size_t s = spine.size(); s-- > 0;) {
+                    writeProgram(nodes[spine[s]].right, program, operands);
+                    word(nodes[spine[s]].op);
+                }
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        operands.push_back(n);
+        word(u'$' + QString::number(operands.size()));
+    }
+};
+
+Tokens rewriteExpressions(const Tokens &in)
+{
+    return ExpressionPass(in).run();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pass 5: division and null ordering.
-
-Tokens rewriteDivision(const Tokens &in)
-{
-    Tokens out;
-    for (const Token &t : in) {
-        if (t.isOp("/")) {
-            out.push_back(op("*"));
-            out.push_back({TokenKind::Number, QStringLiteral("1.0")});
-        }
-        out.push_back(t);
-    }
-    return out;
-}
+// Pass 5: null ordering.
 
 Tokens addNullOrdering(const Tokens &in)
 {
@@ -623,8 +1023,7 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
     checkQuotedNames(written, quotedAliases);
     tokens = rewriteNames(tokens);
     tokens = checkTextComparisons(tokens, nonNumericText);
-    tokens = rewriteConcatenation(std::move(tokens));
-    tokens = rewriteDivision(tokens);
+    tokens = rewriteExpressions(tokens);
     tokens = addNullOrdering(tokens);
     return joinTokens(tokens);
 }

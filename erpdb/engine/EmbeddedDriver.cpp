@@ -5,6 +5,7 @@
 #include "DatabaseError.h"
 #include "Dialect.h"
 #include "OracleErrors.h"
+#include "OracleArithmetic.h"
 #include "OracleFunctions.h"
 #include "PasswordHash.h"
 #include "ServerPackages.h"
@@ -218,6 +219,7 @@ void configure(SessionState &session)
     // Another connection of this process or another process may be writing: wait, in ms.
     sqlite3_busy_timeout(db, 5000);
     registerOracleFunctions(db);
+    registerOracleArithmetic(db);
     registerServerFunctions(session);
     // The report's correlated counts revisit the same index pages many times: a page cache of
     // 32 MiB and reading through a memory map (up to 1 GiB) spare the copies of the default

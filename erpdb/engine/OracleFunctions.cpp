@@ -3,10 +3,9 @@
 
 #include "DatabaseError.h"
 #include "OracleErrors.h"
+#include "OracleNumber.h"
 #include "SqliteSupport.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -27,25 +26,18 @@ QString oracleNumberText(double v)
         return QStringLiteral("Nan");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QString::number(static_cast<std::int64_t>(v));
-    QString s = QString::number(v, 'f', QLocale::FloatingPointShortest);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
+    return OracleNumber::fromDouble(v).toOracleText();
 }
 
 bool parseOracleNumber(const QString &text, double *value)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<OracleNumber> n =
+            OracleNumber::parse(std::string_view(utf8.constData(), utf8.size()));
+    if (!n)
         return false;
-    bool ok = false;
-    *value = text.trimmed().toDouble(&ok);
-    return ok;
+    *value = n->toDouble();
+    return true;
 }
 
 namespace {
@@ -54,6 +46,31 @@ bool isNumeric(sqlite3_value *v)
 {
     const int t = sqlite3_value_type(v);
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// The exact decimal of a numeric value.
+OracleNumber numberOf(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_INTEGER
+            ? OracleNumber::fromInt64(sqlite3_value_int64(v))
+            : OracleNumber::fromDouble(sqlite3_value_double(v));
+}
+
+// A text as Oracle's TO_NUMBER reads it; nullopt when it holds no number.
+std::optional<OracleNumber> parseNumber(sqlite3_value *v)
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return OracleNumber::parse(std::string_view(data ? data : "", sqlite3_value_bytes(v)));
+}
+
+// The result of a number: whole values that fit 64 bits as integers, others as the nearest
+// double.
+void resultNumber(sqlite3_context *ctx, const OracleNumber &n)
+{
+    if (const std::optional<std::int64_t> whole = n.toInt64())
+        sqlite3_result_int64(ctx, *whole);
+    else
+        sqlite3_result_double(ctx, n.toDouble());
 }
 
 // The text form of a value as Oracle converts it implicitly; nullopt for null.
@@ -97,20 +114,17 @@ std::optional<bool> decodeMatches(sqlite3_value *expr, sqlite3_value *search)
     if (exprNull || searchNull)
         return exprNull && searchNull;
     if (isNumeric(expr)) {
-        double s = 0;
-        if (isNumeric(search)) {
-            if (sqlite3_value_type(expr) == SQLITE_INTEGER && sqlite3_value_type(search) == SQLITE_INTEGER)
-                return sqlite3_value_int64(expr) == sqlite3_value_int64(search);
-            s = sqlite3_value_double(search);
-        } else if (!parseOracleNumber(*textOf(search), &s)) {
+        if (isNumeric(search))
+            return numberOf(expr) == numberOf(search);
+        const std::optional<OracleNumber> s = parseNumber(search);
+        if (!s)
             return std::nullopt;
-        }
-        return sqlite3_value_double(expr) == s;
+        return numberOf(expr) == *s;
     }
     return *textOf(expr) == *textOf(search);
 }
 
-void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void decodeValues(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 3) {
         resultError(ctx, QStringLiteral("ORA-00938: not enough arguments for function"));
@@ -133,23 +147,35 @@ void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
-void upper(sqlite3_context *ctx, int, sqlite3_value **argv)
+void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    const std::optional<QString> t = textOf(argv[0]);
-    if (t)
-        resultText(ctx, t->toUpper());
-    else
-        sqlite3_result_null(ctx);
+    try {
+        decodeValues(ctx, argc, argv);
+    } catch (const db::DatabaseError &e) {
+        resultError(ctx, e.message());
+    }
 }
 
-void lower(sqlite3_context *ctx, int, sqlite3_value **argv)
+// Oracle changes the case letter by letter, never the length: 'straße' becomes 'STRAßE', where
+// the full Unicode mapping would write 'STRASSE'.
+template<char32_t (*Map)(char32_t)>
+void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const std::optional<QString> t = textOf(argv[0]);
-    if (t)
-        resultText(ctx, t->toLower());
-    else
+    if (!t) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> letters = t->toUcs4();
+    std::u32string mapped;
+    mapped.reserve(letters.size());
+    for (uint c : letters)
+        mapped += Map(c);
+    resultText(ctx, QString::fromUcs4(mapped.data(), static_cast<qsizetype>(mapped.size())));
 }
+
+char32_t upperLetter(char32_t c) { return QChar::toUpper(c); }
+char32_t lowerLetter(char32_t c) { return QChar::toLower(c); }
 
 void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -278,15 +304,16 @@ void toNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
-    double v = 0;
-    if (!parseOracleNumber(*textOf(argv[0]), &v)) {
-        resultError(ctx, oracle::invalidNumber());
-        return;
+    try {
+        const std::optional<OracleNumber> n = parseNumber(argv[0]);
+        if (!n) {
+            resultError(ctx, oracle::invalidNumber());
+            return;
+        }
+        resultNumber(ctx, *n);
+    } catch (const db::DatabaseError &e) {
+        resultError(ctx, e.message());
     }
-    if (v == std::trunc(v) && std::fabs(v) < 9.0e15)
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
-    else
-        sqlite3_result_double(ctx, v);
 }
 
 // NORVA_CHECK_NUMBER(text, column value): the rewriter wraps a text parameter compared with a
@@ -295,12 +322,16 @@ void toNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
 void checkNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNumeric(argv[1]) && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        double v = 0;
-        if (!parseOracleNumber(*textOf(argv[0]), &v)) {
-            resultError(ctx, oracle::invalidNumber());
-            return;
+        try {
+            const std::optional<OracleNumber> n = parseNumber(argv[0]);
+            if (!n) {
+                resultError(ctx, oracle::invalidNumber());
+                return;
+            }
+            resultNumber(ctx, *n);
+        } catch (const db::DatabaseError &e) {
+            resultError(ctx, e.message());
         }
-        sqlite3_result_double(ctx, v);
         return;
     }
     sqlite3_result_value(ctx, argv[0]);
@@ -318,7 +349,7 @@ void registerOracleFunctions(sqlite3 *db)
     };
     static const Entry entries[] = {
         {"NVL", 2, nvl},           {"NVL2", 3, nvl2},       {"DECODE", -1, decode},
-        {"UPPER", 1, upper},       {"LOWER", 1, lower},     {"NORVA_CONCAT", -1, concat},
+        {"UPPER", 1, changeCase<upperLetter>}, {"LOWER", 1, changeCase<lowerLetter>},     {"NORVA_CONCAT", -1, concat},
         {"LIKE", 2, like},         {"LIKE", 3, like},       {"SUBSTR", 2, substr},
         {"SUBSTR", 3, substr},     {"TO_NUMBER", 1, toNumber},
         {"NORVA_CHECK_NUMBER", 2, checkNumber},

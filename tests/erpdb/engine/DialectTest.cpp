@@ -60,7 +60,7 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
         // Empty literal, MINUS, UNIQUE.
         {"select '' x from dual minus select unique 'a' from dual",
          "SELECT NULL X FROM DUAL EXCEPT SELECT DISTINCT 'a' FROM DUAL"},
-        // Concatenation: operands are primaries, chains become one call.
+        // Concatenation: chains become one call; arithmetic binds tighter than ||.
         {"select oc.ano||'/'||oc.num n from t oc",
          "SELECT NORVA_CONCAT ( OC . ANO , '/' , OC . NUM ) N FROM T OC"},
         {"select f(a)||(b||c)||case when x then 1 end z from t",
@@ -69,15 +69,33 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
         {"select a from t order by (a) || 'x'",
          "SELECT A FROM T ORDER BY NORVA_CONCAT ( ( A ) , 'x' ) NULLS LAST"},
         {"select sum(v) over () || 'x' z from t",
-         "SELECT NORVA_CONCAT ( SUM ( V ) OVER ( ) , 'x' ) Z FROM T"},
-        // Division is never integer division.
-        {"select 5/100 x from dual", "SELECT 5 * 1.0 / 100 X FROM DUAL"},
+         "SELECT NORVA_CONCAT ( NORVA_SUM ( V ) OVER ( ) , 'x' ) Z FROM T"},
+        {"select 'a' || x * 2 z from t",
+         "SELECT NORVA_CONCAT ( 'a' , NORVA_CALC_TEXT ( '$1 2 *' , X ) ) Z FROM T"},
+        {"select 1 + 2 || 'a' z from dual",
+         "SELECT NORVA_CONCAT ( NORVA_CALC_TEXT ( '1 2 +' ) , 'a' ) Z FROM DUAL"},
+        // Arithmetic is one exact call per expression: operators, ROUND, TRUNC and MOD with
+        // Oracle's precedence, literals inside the program, everything else as its operands.
+        {"select 5/100 x from dual", "SELECT NORVA_CALC ( '5 100 /' ) X FROM DUAL"},
+        {"select a * (b / 100) + 1 x from t",
+         "SELECT NORVA_CALC ( '$1 $2 100 / * 1 +' , A , B ) X FROM T"},
+        {"select round(t.a * 1.15, 2) - -mod(b, 3) x from t",
+         "SELECT NORVA_CALC ( '$1 1.15 * 2 R2 $2 3 M ~ -' , T . A , B ) X FROM T"},
+        {"select nvl(a, 0) + (select max(b) from u) x from t",
+         "SELECT NORVA_CALC ( '$1 $2 +' , NVL ( A , 0 ) , ( SELECT MAX ( B ) \"MAX(B)\" FROM U ) ) X "
+         "FROM T"},
+        {"select -0.25 x, count(*) n, t.* from t", "SELECT - 0.25 X , COUNT ( * ) N , T . * FROM T"},
+        {"select avg(a - b) x from t", "SELECT NORVA_AVG ( NORVA_CALC ( '$1 $2 -' , A , B ) ) X FROM T"},
+        // A number compared with a text or a parameter converts the text.
+        {"select 1 x from dual where 10 > '9' and ?1 = a + 1",
+         "SELECT 1 X FROM DUAL WHERE 10 > TO_NUMBER ( '9' ) AND TO_NUMBER ( ?1 ) = NORVA_CALC ( "
+         "'$1 1 +' , A )"},
         // Null ordering, also in OVER(...), explicit NULLS left alone.
         {"select a from t order by a, b desc, c asc, d nulls first",
          "SELECT A FROM T ORDER BY A NULLS LAST , B DESC NULLS FIRST , C ASC NULLS LAST , D NULLS "
          "FIRST"},
         {"select sum(a) over (partition by b order by c) s from t",
-         "SELECT SUM ( A ) OVER ( PARTITION BY B ORDER BY C NULLS LAST ) S FROM T"},
+         "SELECT NORVA_SUM ( A ) OVER ( PARTITION BY B ORDER BY C NULLS LAST ) S FROM T"},
         // Oracle's names may hold '#' and '$'.
         {"select num# from t", "SELECT \"NUM#\" FROM T"},
         // Comments are dropped; quoted names keep their case.
@@ -148,6 +166,10 @@ TEST(DialectRewrite, UnknownConstructsAreRefusedWithOracleErrors)
         {"select a @ b from dual", "ORA-00911: invalid character"},
         {"select (1 from dual", "ORA-00907: missing right parenthesis"},
         {"select || 'a' from dual", "ORA-00936: missing expression"},
+        {"select 1 + from dual", "ORA-00936: missing expression"},
+        {"select 2 * from dual", "ORA-00936: missing expression"},
+        {"select / 2 from dual", "ORA-00936: missing expression"},
+        {"select - from dual", "ORA-00936: missing expression"},
         {"select norva.pkg_norva.nao_existe(1) from dual",
          "ORA-00904: \"NORVA\".\"PKG_NORVA\".\"NAO_EXISTE\": invalid identifier"},
         {"BEGIN NORVA.NAO_EXISTE; END;",

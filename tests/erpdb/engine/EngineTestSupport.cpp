@@ -6,6 +6,7 @@
 #include "Provisioning.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -83,7 +84,7 @@ QString render(const db::Value &v)
     case db::ValueType::Integer:
         return QString::number(v.asInteger());
     case db::ValueType::Float:
-        return QString::number(v.asFloat(), 'g', 15);
+        return QString::number(v.asFloat(), 'g', QLocale::FloatingPointShortest);
     case db::ValueType::Text:
         return u'\'' + v.asText() + u'\'';
     case db::ValueType::DateTime:

@@ -141,6 +141,95 @@ TEST_F(OracleSemantics, ArithmeticAndNumberTypes)
     });
 }
 
+// NUMBER is exact decimal, as on the server: binary floating point would print a wrong cent.
+TEST_F(OracleSemantics, NumbersAreExactDecimals)
+{
+    check({
+        {"select case when 0.1 + 0.2 = 0.3 then 'equal' else 'different' end from dual", {},
+         "'equal'"},
+        // An item of 458.90 with 15 % IPI, as the analytic report computes it.
+        {"select 458.9 * (15/100), 458.9 * ( 1 +(15/100) ) from dual", {}, "68.835 | 527.735"},
+        {"select ?1 * (?2/100) from dual", {Value::real(458.9), Value::real(15.0)}, "68.835"},
+        {"select round(458.9 * (1 + 15/100), 2), round(1.005, 2), round(2.5), round(-2.5) "
+         "from dual",
+         {}, "527.74 | 1.01 | 3 | -3"},
+        {"select trunc(-1.99), trunc(1.999, 2), round(1234, -2), trunc(1299, -2) from dual", {},
+         "-1 | 1.99 | 1200 | 1200"},
+        {"select mod(5, 0), mod(-11, 4), mod(11, -4), mod(7.5, 2), mod(null, 2) from dual", {},
+         "5 | -3 | 3 | 1.5 | null"},
+        {"select 1/0 from dual", {}, "ORA-01476: divisor is equal to zero"},
+        {"select mod(1, 0) / 0 from dual", {}, "ORA-01476: divisor is equal to zero"},
+        {"select -(2 - 5) * -2, 2 - -3, 1 + null from dual", {}, "-6 | 5 | null"},
+        // Division to Oracle's precision: twenty base-100 digits.
+        {"select '' || 1/3, '' || 2/3, '' || 1/30 from dual", {},
+         "'.3333333333333333333333333333333333333333' | "
+         "'.6666666666666666666666666666666666666667' | "
+         "'.0333333333333333333333333333333333333333'"},
+        // Sums and averages add exactly, also as window functions.
+        {"select sum(v), avg(v), sum(v) * 10 from (select 0.1 v from dual union all select 0.2 "
+         "from dual union all select 0.4 from dual union all select null from dual)",
+         {}, "0.7 | 0.23333333333333334 | 7"},
+        {"select v, sum(v) over (order by v rows between 1 preceding and current row) from "
+         "(select 0.1 v from dual union all select 0.2 from dual union all select 0.7 from dual) "
+         "order by v",
+         {}, "0.1 | 0.1; 0.2 | 0.3; 0.7 | 0.9"},
+        {"select sum(v) from (select 0.1 v from dual where 1 = 0)", {}, "null"},
+        // Whole numbers beyond 2^53 stay exact.
+        {"select 9007199254740993 + 0, 9007199254740993 * 1, to_number('9007199254740993') "
+         "from dual",
+         {}, "9007199254740993 | 9007199254740993 | 9007199254740993"},
+        {"select '' || (99999999999999999999 + 1) from dual", {}, "'100000000000000000000'"},
+        // A number compared with text converts the text.
+        {"select case when 10 > '9' then 'yes' else 'no' end, case when 2 + 0 = ?1 then 'yes' "
+         "end from dual",
+         {Value::text(QStringLiteral("2.0"))}, "'yes' | 'yes'"},
+        {"select case when 10 > 'x' then 'yes' end from dual", {}, "ORA-01722: invalid number"},
+        {"select 'a' || 1 + 2 from dual", {}, "ORA-01722: invalid number"},
+        {"select '10' + 1, 1 + 2 || 'a' from dual", {}, "11 | '3a'"},
+        // Negative numbers are written as Oracle writes them.
+        {"select 'x' || -0.25, 'x' || -1/4, 'x' || ?1, 'x' || (0 - 0.25) from dual",
+         {Value::real(-0.25)}, "'x-.25' | 'x-.25' | 'x-.25' | 'x-.25'"},
+        {"select upper('straße'), lower('STRAẞE') from dual", {}, "'STRAßE' | 'straße'"},
+    });
+}
+
+// A date moves by days; TRUNC cuts a date to its day, month or year.
+TEST_F(OracleSemantics, DateArithmetic)
+{
+    const Value when = date(2024, 2, 28, 15, 20, 30);
+    check({
+        {"select ?1 + 1, ?1 - 0.5, 1 + ?1 from dual", {when},
+         "#2024-02-29 15:20:30# | #2024-02-28 03:20:30# | #2024-02-29 15:20:30#"},
+        {"select ?1 + 1/24, ?1 - ?2 from dual", {when, date(2024, 2, 27, 3, 20, 30)},
+         "#2024-02-28 16:20:30# | 1.5"},
+        {"select trunc(?1), trunc(?1, 'MM'), trunc(?1, 'YYYY'), round(?1) from dual", {when},
+         "#2024-02-28 00:00:00# | #2024-02-01 00:00:00# | #2024-01-01 00:00:00# | "
+         "#2024-02-29 00:00:00#"},
+        {"select ?1 + ?1 from dual", {when}, "ORA-00975: date + date not allowed"},
+        {"select ?1 * 2 from dual", {when},
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
+        {"select 1 - ?1 from dual", {when},
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
+        {"select count(*) from dual where trunc(sysdate) <= sysdate and sysdate - 1 < sysdate",
+         {}, "1"},
+    });
+}
+
+// What is written in a NUMBER column reads back with its digits, and adds up exactly.
+TEST_F(OracleSemantics, StoredNumbersKeepTheirDigits)
+{
+    check({
+        {"insert into norva_fis.ctb_inconsistencia_coletada (chave) "
+         "select 0.1 from dual union all select 0.2 from dual union all select 527.735 from dual",
+         {}, "(no rows)"},
+        {"select chave from norva_fis.ctb_inconsistencia_coletada order by chave", {},
+         "0.1; 0.2; 527.735"},
+        {"select sum(chave), round(sum(chave), 2) from norva_fis.ctb_inconsistencia_coletada", {},
+         "528.035 | 528.04"},
+        {"delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)"},
+    });
+}
+
 TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
 {
     check({
