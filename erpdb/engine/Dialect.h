@@ -9,8 +9,13 @@
 //  - server functions (NORVA.PKG_NORVA.GET_EMPRESA, norva.permissao_empresa(x), ...), with or
 //    without parentheses, SYSDATE and USER become calls of the native functions;
 //  - '' becomes NULL, DELETE gets its FROM, MINUS becomes EXCEPT, UNIQUE becomes DISTINCT;
-//  - a || b || c becomes NORVA_CONCAT(a, b, c) (null counts as empty text);
-//  - a / b becomes a * 1.0 / b, so that no division is an integer division;
+//  - expressions are parsed with Oracle's precedence (signs, then * and /, then +, - and ||);
+//    a || b || c becomes NORVA_CONCAT(a, b, c) (null counts as empty text);
+//  - an arithmetic expression (operators, ROUND, TRUNC, MOD) becomes one NORVA_CALC call that
+//    computes it in exact decimal, dates moving by days (OracleArithmetic.h); SUM and AVG become
+//    the exact NORVA_SUM and NORVA_AVG;
+//  - a number compared with a text literal or a parameter gets TO_NUMBER around the text;
+//  - parentheses nested more than 200 deep are refused;
 //  - ORDER BY items, also inside OVER(...), get NULLS LAST (ascending) or NULLS FIRST
 //    (descending), Oracle's default;
 //  - unquoted names are written in capitals, and a select-list expression without alias gets
