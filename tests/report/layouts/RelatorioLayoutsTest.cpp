@@ -905,4 +905,22 @@ TEST(RelatorioLayouts, CheckBoxesShowTheChosenSituations)
     }
 }
 
+// The server computes NUMBER in decimal: an item of 458.90 with 15 % IPI has an IPI of exactly
+// 68.835 and a total of 527.735, printed rounded half up (binary floating point gave 527.7349…,
+// printed 527,73).
+TEST(RelatorioLayouts, ItemValuesAreExactToTheCent)
+{
+    ReportDatabase db;
+    db.order({.numero = 1, .total = 527.74});
+    db.item(2026, 1, {.material = 1000, .quantidade = 1, .unitario = 458.9, .ipi = 15});
+    Modulo modulo;
+    Relatorio relatorio(Formato::Analitico, modulo);
+    const std::vector<PdfPage> pages = relatorio.pdf(march10());
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList words = pages[0].texts();
+    EXPECT_TRUE(words.contains(QStringLiteral("68,84"))) << words.join(u' ').toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("527,74"))) << words.join(u' ').toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("527,73")));
+}
+
 } // namespace
