@@ -299,7 +299,8 @@ Tokens rewriteNames(const Tokens &in)
         if (!afterDot && isSchemaName(t) && beforeDot && i + 2 < in.size() && in[i + 2].isName()) {
             size_t end = 0;
             const QString chain = nameChain(in, i, &end);
-            const int parts = static_cast<int>(chain.count(u'.')) + 1;
+            // Count the names, not the dots: a quoted name may hold dots of its own.
+            const int parts = static_cast<int>((end - i + 1) / 2);
             const Token *p1 = prev(1);
             const Token *p2 = prev(2);
             // INSERT INTO t (columns), UPDATE t, DELETE FROM t: a table without alias.

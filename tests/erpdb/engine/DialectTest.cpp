@@ -90,6 +90,9 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
         {"select 1 x from dual where 10 > '9' and ?1 = a + 1",
          "SELECT 1 X FROM DUAL WHERE 10 > TO_NUMBER ( '9' ) AND TO_NUMBER ( ?1 ) = NORVA_CALC ( "
          "'$1 1 +' , A )"},
+        // A quoted name may hold dots: the parts of a name are its names, not its dots.
+        {"SELECT 1 x FROM NORVA.\"A.B\"", "SELECT 1 X FROM \"NORVA.A.B\" \"A.B\""},
+        {"SELECT 1 x FROM NORVA.\"A.B.C\" t", "SELECT 1 X FROM \"NORVA.A.B.C\" T"},
         // Null ordering, also in OVER(...), explicit NULLS left alone.
         {"select a from t order by a, b desc, c asc, d nulls first",
          "SELECT A FROM T ORDER BY A NULLS LAST , B DESC NULLS FIRST , C ASC NULLS LAST , D NULLS "
