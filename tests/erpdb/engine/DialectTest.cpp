@@ -192,6 +192,7 @@ TEST(DialectRewrite, UnknownConstructsAreRefusedWithOracleErrors)
          "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
          "in an anonymous block"},
         {"SET TRANSACTION READ ONLY", "ORA-00900: invalid SQL statement"},
+        {"select codigo_familia frof norva_mat.", "ORA-00936: missing expression"},
         // Oracle matches quoted names exactly: only a quoted alias written so can be meant.
         {"select \"Nome\" from t", "ORA-00904: \"Nome\": invalid identifier"},
         {"select * from (select a \"Nome\" from t) where \"nome\" = 1",
@@ -208,6 +209,33 @@ TEST(DialectRewrite, UnknownConstructsAreRefusedWithOracleErrors)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.error)) << c.oracle;
         }
     }
+}
+
+// Hostile nesting neither overflows the stack nor takes more than linear time.
+TEST(DialectRewrite, DeepNestingIsReadWithoutRecursionOrRefused)
+{
+    const QString signs = QStringLiteral("+ ").repeated(200000);
+    EXPECT_EQ(rewrite(QStringLiteral("select 'a' || ") + signs + QStringLiteral("1 x from dual")),
+              QStringLiteral("SELECT NORVA_CONCAT ( 'a' , 1 ) X FROM DUAL"));
+    const QString minus = QStringLiteral("- ").repeated(200001);
+    EXPECT_EQ(rewrite(QStringLiteral("select ") + minus + QStringLiteral("2 x from dual")),
+              QStringLiteral("SELECT - 2 X FROM DUAL"));
+    const QString sum = QStringLiteral("select 1") + QStringLiteral(" + 1").repeated(20000)
+            + QStringLiteral(" x from dual");
+    EXPECT_TRUE(rewrite(sum).startsWith(QStringLiteral("SELECT NORVA_CALC ( '1 1 + 1 +")));
+    const int depth = 5000;
+    const QString nested = QStringLiteral("select ") + QStringLiteral("(").repeated(depth)
+            + QStringLiteral("1") + QStringLiteral(")").repeated(depth)
+            + QStringLiteral(" x from dual");
+    try {
+        translate(nested, {});
+        ADD_FAILURE() << "accepted";
+    } catch (const db::DatabaseError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-00600"))) << e.message().toStdString();
+    }
+    const QString fine = QStringLiteral("select ") + QStringLiteral("(").repeated(150)
+            + QStringLiteral("1") + QStringLiteral(")").repeated(150) + QStringLiteral(" x from dual");
+    EXPECT_NO_THROW(translate(fine, {}));
 }
 
 } // namespace
