@@ -169,23 +169,33 @@ QStringList readStatements(QTextStream &in)
     static const QRegularExpression blockEnd(QStringLiteral("\\bEND(\\s+\\w+)?\\s*;\\s*$"),
                                              QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
-    QStringList current;
+    // The statement read so far, grown line by line (joining every line again at each new one
+    // would take quadratic time); whether it is a block is known from its first line.
+    QString current;
+    bool started = false;
+    bool block = false;
     QString line;
     while (in.readLineInto(&line)) {
-        if (current.isEmpty()
+        if (!started
             && (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1String("--"))))
             continue;
-        current << line;
-        const QString text = current.join(QLatin1Char('\n'));
-        const bool ends = isBlock(text) ? blockEnd.match(line).hasMatch()
-                                        : line.trimmed().endsWith(QLatin1Char(';'));
+        if (started) {
+            current += QLatin1Char('\n');
+        } else {
+            started = true;
+            block = isBlock(line);
+        }
+        current += line;
+        const bool ends = block ? blockEnd.match(line).hasMatch()
+                                : line.trimmed().endsWith(QLatin1Char(';'));
         if (ends) {
-            statements << finishStatement(text);
+            statements << finishStatement(current);
             current.clear();
+            started = false;
         }
     }
-    if (!current.isEmpty() && !current.join(QString()).trimmed().isEmpty())
-        statements << finishStatement(current.join(QLatin1Char('\n')));
+    if (started && !current.trimmed().isEmpty())
+        statements << finishStatement(current);
     return statements;
 }
 

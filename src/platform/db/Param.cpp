@@ -3,6 +3,8 @@
 
 #include "DatabaseError.h"
 
+#include <QHash>
+
 namespace norva::db {
 
 void Param::setDateTime(const QDateTime &v)
@@ -50,11 +52,16 @@ const Param &Params::byName(const QString &name) const
 
 void Params::rebuild(const QStringList &names)
 {
+    // Values kept by name; a hash, so that a statement of many parameters costs linear time.
+    QHash<QString, const Param *> previous;
+    previous.reserve(qsizetype(m_params.size()));
+    for (const Param &p : m_params)
+        previous.insert(p.name().toCaseFolded(), &p);
     std::vector<Param> rebuilt;
     rebuilt.reserve(std::size_t(names.size()));
     for (const QString &name : names) {
         rebuilt.emplace_back(name);
-        if (const Param *old = find(name))
+        if (const Param *old = previous.value(name.toCaseFolded()))
             rebuilt.back().setValue(old->value());
     }
     m_params = std::move(rebuilt);

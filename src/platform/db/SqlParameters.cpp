@@ -2,6 +2,8 @@
 // comments, and building the "?N" text for the driver.
 #include "SqlParameters.h"
 
+#include <QHash>
+
 namespace norva::db {
 
 namespace {
@@ -26,7 +28,7 @@ ParsedStatement parseStatement(const QString &text)
 {
     ParsedStatement out;
     out.driverText.reserve(text.size());
-    QStringList folded; // case-folded names, parallel to out.names
+    QHash<QString, qsizetype> indexOfName; // by case-folded name: linear time in the parameters
 
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -50,11 +52,11 @@ ParsedStatement parseStatement(const QString &text)
                 ++j;
             const QString name = text.mid(i + 1, j - i - 1);
             const QString key = name.toCaseFolded();
-            qsizetype index = folded.indexOf(key);
+            qsizetype index = indexOfName.value(key, -1);
             if (index < 0) {
-                folded.append(key);
+                index = out.names.size();
+                indexOfName.insert(key, index);
                 out.names.append(name);
-                index = folded.size() - 1;
             }
             out.driverText += QLatin1Char('?');
             out.driverText += QString::number(index + 1);
