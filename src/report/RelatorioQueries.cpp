@@ -7,6 +7,16 @@
 // AGUARDANDO. The main statements and the totals share the same core and the same branch
 // tests, so that a delivery-date subtotal and the grand total are exactly the totals of the
 // orders the analytic report lists.
+//
+// The branch tests overlap at their edges: an open order whose approved items all have
+// quantity 0 passes both the full-receipt and the awaiting test, and one with an item of
+// quantity 0 (which counts as fully received) beside an unreceived one passes both the partial
+// and the awaiting test. The main statements therefore list each order by one branch only: the
+// first chosen branch in the order full receipt, awaiting, partial receipt whose test the order
+// passes (see leaveOutOrdersOfEarlierBranches). Otherwise the synthetic report printed such an
+// order on two rows and counted it twice in its total, and the analytic report printed each of
+// its items twice and doubled its discount and additions. The totals need no such rule: they
+// fold the rows of an order by its key, so an order that two branches produce counts once.
 #include "RelatorioQueries.h"
 
 #include <QStringList>
@@ -102,16 +112,71 @@ QString branchTest(Branch branch)
     return {};
 }
 
-// The three branches joined with UNION ALL; columns(branch) is the select list of the core
-// rows of a branch, which must include DATA_BAIXA and the four situation columns.
+// The same tests as branchTest, written over the counts of the order itself so that they can
+// narrow the core of another branch (where OC is in scope, the branch's own columns are not).
+// Only the two branches that take precedence over others need one.
+QString orderPassesTest(Branch branch)
+{
+    switch (branch) {
+    case Branch::Integral:
+        return QStringLiteral("( OC.DATA_BAIXA IS NOT NULL OR ") + countFull + QStringLiteral(" = ")
+                + countAll + QStringLiteral(" )");
+    case Branch::Aguardando:
+        return QStringLiteral("( OC.DATA_BAIXA IS NULL AND ") + countUnreceived
+                + QStringLiteral(" = ") + countAll + QStringLiteral(" )");
+    case Branch::Parcial:
+        break;
+    }
+    return {};
+}
+
+// Lines narrowing the core of a main statement's branch so that it leaves out the orders that
+// a branch of higher precedence lists when its flag is chosen; an order that passes only a
+// branch the user did not choose still stays out. Precedence: full receipt first (a closed
+// order, or every approved item received; an open order of quantities 0 gives the same row in
+// the full-receipt and awaiting branches, so nothing is lost), then awaiting, then partial
+// receipt. Awaiting goes before partial because the open orders that pass both tests have
+// received nothing at all: their "fully received" items are items of quantity 0 (or less). The
+// awaiting row (SITUACAO = QUANTIDADE_ITENS: every item still to come) describes such an order;
+// the partial row would count as received an item that never arrived. The layouts print none of
+// the four situation columns (their situation check boxes show the request), so the choice
+// shows only in the result's columns.
+QString leaveOutOrdersOfEarlierBranches(Branch branch)
+{
+    const QString integral = QStringLiteral("           AND NOT ( :INTEGRAL = 1 AND ")
+            + orderPassesTest(Branch::Integral) + QStringLiteral(" )\n");
+    const QString aguardando = QStringLiteral("           AND NOT ( :AGUARDANDO = 1 AND ")
+            + orderPassesTest(Branch::Aguardando) + QStringLiteral(" )\n");
+    switch (branch) {
+    case Branch::Integral:
+        return {};
+    case Branch::Aguardando:
+        return integral;
+    case Branch::Parcial:
+        return integral + aguardando;
+    }
+    return {};
+}
+
+// Whether an order that passes the tests of several chosen branches is produced by each of
+// them (the totals, which fold an order's rows by its key) or by one of them only (the main
+// statements, whose rows are printed).
+enum class Overlap { EveryBranch, OneBranchPerOrder };
+
+// The three branches joined with UNION ALL, in the order full receipt, partial receipt,
+// awaiting, each producing the orders that overlap allows; columns(branch) is the select list of
+// the core rows of a branch, which must include DATA_BAIXA and the four situation columns.
 // extraCondition narrows the core further (a line starting with AND), or is empty.
 template<typename Columns>
-QString unionOfBranches(Columns columns, const QString &extraCondition = {})
+QString unionOfBranches(Overlap overlap, Columns columns, const QString &extraCondition = {})
 {
     QStringList branches;
     for (Branch branch : {Branch::Integral, Branch::Parcial, Branch::Aguardando}) {
         branches << QStringLiteral("SELECT TMP.*\n  FROM (SELECT ") + columns(branch)
                         + QStringLiteral("\n") + core + extraCondition
+                        + (overlap == Overlap::OneBranchPerOrder
+                                   ? leaveOutOrdersOfEarlierBranches(branch)
+                                   : QString())
                         + QStringLiteral("       ) TMP\n") + branchTest(branch);
     }
     return branches.join(QStringLiteral("UNION ALL\n"));
@@ -158,7 +223,7 @@ QString RelatorioQueries::sinteticoSql()
             + QStringLiteral(",\n       SUM(VALOR_TOTAL) OVER() TOTAL_GERAL\n"
                              "  FROM (SELECT ")
             + syntheticColumns + QStringLiteral("\n          FROM (\n")
-            + unionOfBranches([](Branch branch) {
+            + unionOfBranches(Overlap::OneBranchPerOrder, [](Branch branch) {
                   return QStringLiteral(
                                  "OC.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_EMPRESA,\n"
                                  "               :DATA_INICIAL DATA_INICIAL, :DATA_FINAL DATA_FINAL,\n"
@@ -180,7 +245,7 @@ QString RelatorioQueries::analiticoSql()
                    "       sum(TOTAL_COM_IPI * (DESCONTO/100) ) OVER(PARTITION BY NUMERO_ORDEM_COMPRA) VALOR_DESCONTO,\n"
                    "       sum(TOTAL_COM_IPI * (ACRESCIMOS/100) ) OVER(PARTITION BY NUMERO_ORDEM_COMPRA) VALOR_ACRESCIMO\n"
                    "  FROM (\n")
-            + unionOfBranches([](Branch branch) {
+            + unionOfBranches(Overlap::OneBranchPerOrder, [](Branch branch) {
                   return QStringLiteral(
                                  "OC.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_EMPRESA,\n"
                                  "               :DATA_INICIAL DATA_INICIAL, :DATA_FINAL DATA_FINAL,\n"
@@ -210,7 +275,7 @@ QString RelatorioQueries::totalGeralSql()
     return QStringLiteral("SELECT SUM(VALOR_TOTAL)TOTAL_GERAL\n"
                           "  FROM (SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL\n"
                           "          FROM (\n")
-            + unionOfBranches(totalsBranchColumns)
+            + unionOfBranches(Overlap::EveryBranch, totalsBranchColumns)
             + QStringLiteral("               ) UNIAO\n"
                              "         GROUP BY ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL)");
 }
@@ -224,7 +289,7 @@ QString RelatorioQueries::totalPrevisaoSql()
             // The date also narrows the core itself, so that each subtotal reads the orders of
             // its own date only instead of the whole period (the outer test alone gives the
             // same rows, after classifying every order of the period).
-            + unionOfBranches(totalsBranchColumns,
+            + unionOfBranches(Overlap::EveryBranch, totalsBranchColumns,
                               QStringLiteral("           AND OC.PREVISAO_ENTREGA = :PREVISAO_ENTREGA\n"))
             + QStringLiteral(
                     "               ) UNIAO\n"

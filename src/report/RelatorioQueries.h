@@ -44,6 +44,10 @@ public:
     // Binds the request to the main statement of the chosen format and opens it (the previous
     // result is closed first). The analytic statement's after-open step sets the display format
     // of VALOR_UNITARIO.
+    // Each order is listed once, by one of the chosen situations that it satisfies, even where
+    // it satisfies several: one row per order in the synthetic result, each of its items once
+    // in the analytic one. So the synthetic TOTAL_GERAL, and the sum of a date's orders, are
+    // the totals of openTotalGeral and openTotalPrevisao for the same request.
     void openSintetico(const RelatorioRequest &request);
     void openAnalitico(const RelatorioRequest &request);
 

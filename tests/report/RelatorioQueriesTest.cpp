@@ -10,6 +10,9 @@
 #include "erpdb/engine/Provisioning.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/format/Decimal.h"
+#include "platform/format/NumberFormat.h"
+#include "platform/reporting/ValueText.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,6 +23,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 using norva::db::Database;
 using norva::db::Query;
@@ -93,58 +98,98 @@ struct SituationCase
     const char *name;
     std::vector<ReportDatabase::Item> items;
     bool closed;
-    // Branches that produce the order: I(ntegral), P(arcial), A(guardando).
+    // Branches whose test the order passes: I(ntegral), P(arcial), A(guardando).
     const char *branches;
-    // Rows of the synthetic result with all three flags.
-    int syntheticRows;
 };
 
-TEST(RelatorioQueries, EachSituationBranchProducesTheOrdersOfItsReceiptSituation)
+// Every combination of the three flags, as the branches it chooses (I, P, A).
+const char *const flagCombinations[] = {"", "I", "P", "A", "IP", "IA", "PA", "IPA"};
+
+RelatorioRequest chosen(const QString &branches)
+{
+    return flags(march10(), branches.contains(QLatin1Char('I')),
+                 branches.contains(QLatin1Char('P')), branches.contains(QLatin1Char('A')));
+}
+
+// An order is listed when it passes the test of a chosen branch, and then once: one synthetic
+// row, each approved item on one analytic row, whatever the number of chosen branches whose
+// test it passes. The row shown is that of the first such branch in the order full receipt,
+// awaiting, partial receipt; a partial-receipt row is the one without QUANTIDADE_ITENS.
+TEST(RelatorioQueries, EachOrderIsListedOnceByTheChosenBranchesItsReceiptSituationPasses)
 {
     const std::vector<SituationCase> cases = {
-            {"every item received", {{1000, 5, 5}, {1000, 3, 3}}, false, "I", 1},
-            {"over-received item", {{1000, 5, 7}}, false, "I", 1},
-            {"closed, nothing received", {{1000, 5, 0}}, true, "I", 1},
-            {"closed, partly received", {{1000, 5, 2}}, true, "I", 1},
-            {"one received, one awaited", {{1000, 5, 5}, {1000, 3, 0}}, false, "P", 1},
-            {"partly received item", {{1000, 5, 2}}, false, "P", 1},
-            {"nothing received", {{1000, 5, 0}, {1000, 2, 0}}, false, "A", 1},
-            // Quantities 0 and nothing received: full and awaiting at once; both branch rows
-            // are equal and fold into one synthetic row.
-            {"all quantities zero", {{1000, 0, 0}, {1000, 0, 0}}, false, "IA", 1},
-            // Partial (one "received" zero item, one awaited) and awaiting; the rows differ.
-            {"zero item and awaited item", {{1000, 0, 0}, {1000, 4, 0}}, false, "PA", 2},
+            {"every item received", {{1000, 5, 5}, {1000, 3, 3}}, false, "I"},
+            {"over-received item", {{1000, 5, 7}}, false, "I"},
+            {"closed, nothing received", {{1000, 5, 0}}, true, "I"},
+            {"closed, partly received", {{1000, 5, 2}}, true, "I"},
+            {"one received, one awaited", {{1000, 5, 5}, {1000, 3, 0}}, false, "P"},
+            {"partly received item", {{1000, 5, 2}}, false, "P"},
+            {"nothing received", {{1000, 5, 0}, {1000, 2, 0}}, false, "A"},
+            // Quantities 0 and nothing received: full and awaiting at once.
+            {"all quantities zero", {{1000, 0, 0}, {1000, 0, 0}}, false, "IA"},
+            // A zero item counts as fully received: partial (beside an awaited item) and
+            // awaiting at once.
+            {"zero item and awaited item", {{1000, 0, 0}, {1000, 4, 0}}, false, "PA"},
+            // A negative quantity counts as fully received and as unreceived of non-zero
+            // quantity: every branch at once, or full and partial beside a received item.
+            {"negative quantity", {{1000, -2, 0}}, false, "IPA"},
+            {"negative quantity and a received item", {{1000, -2, 0}, {1000, 3, 3}}, false, "IP"},
             // A not approved item neither prints nor decides the situation.
-            {"awaited item and a received unapproved one", {{1000, 5, 0}, {1000, 5, 5, 0}}, false, "A", 1},
+            {"awaited item and a received unapproved one",
+             {{1000, 5, 0}, {1000, 5, 5, 0}},
+             false,
+             "A"},
     };
     for (const SituationCase &c : cases) {
         SCOPED_TRACE(c.name);
         ReportDatabase db;
-        db.order({.baixa = c.closed ? QStringLiteral("2026-03-01 00:00:00") : QString()});
+        db.order({.baixa = c.closed ? QStringLiteral("2026-03-01 00:00:00") : QString(),
+                  .total = 100,
+                  .desconto = 10});
         int approved = 0;
+        double approvedTotal = 0;
         for (const auto &i : c.items) {
             db.item(2026, 1, i);
             approved += i.aprovado;
+            approvedTotal += i.aprovado ? i.quantidade * i.unitario : 0;
         }
         RelatorioQueries q;
         const QString branches = QString::fromLatin1(c.branches);
-        EXPECT_EQ(sinteticoOrders(q, march10()).size(), c.syntheticRows);
-        EXPECT_EQ(analiticoOrders(q, march10()).size(), approved * branches.size());
-        const struct
-        {
-            QChar branch;
-            RelatorioRequest request;
-        } single[] = {{QLatin1Char('I'), flags(march10(), true, false, false)},
-                      {QLatin1Char('P'), flags(march10(), false, true, false)},
-                      {QLatin1Char('A'), flags(march10(), false, false, true)}};
-        for (const auto &s : single) {
-            SCOPED_TRACE(QString(s.branch).toStdString());
-            const int expected = branches.contains(s.branch) ? approved : 0;
-            EXPECT_EQ(analiticoOrders(q, s.request).size(), expected);
-            EXPECT_EQ(sinteticoOrders(q, s.request).size(), expected ? 1 : 0);
+        for (const char *combination : flagCombinations) {
+            SCOPED_TRACE(std::string("flags ") + combination);
+            const QString flagsChosen = QString::fromLatin1(combination);
+            const RelatorioRequest r = chosen(flagsChosen);
+            QChar shown;
+            for (QChar branch : {QLatin1Char('I'), QLatin1Char('A'), QLatin1Char('P')}) {
+                if (shown.isNull() && flagsChosen.contains(branch) && branches.contains(branch))
+                    shown = branch;
+            }
+            const bool listed = !shown.isNull();
+
+            q.openSintetico(r);
+            Query &s = q.Q_RelatorioSintetico;
+            EXPECT_EQ(columnValues(s, QStringLiteral("NUMERO_ORDEM_COMPRA")),
+                      listed ? QStringList({"2026/1"}) : QStringList());
+            if (listed) {
+                q.openSintetico(r);
+                EXPECT_EQ(s.value("QUANTIDADE_ITENS").isNull(), shown == QLatin1Char('P'));
+                EXPECT_EQ(s.value("SITUACAO_INTEGRAL").isNull(), shown != QLatin1Char('P'));
+                // The order counts once in the synthetic total, as in the grand total.
+                EXPECT_DOUBLE_EQ(s.value("TOTAL_GERAL").asFloat(), 100);
+                EXPECT_EQ(totalGeral(q, r), std::optional<double>(100));
+            }
+
+            q.openAnalitico(r);
+            Query &a = q.Q_RelatorioAnalitico;
+            int rows = 0;
+            for (; !a.eof(); a.next()) {
+                ++rows;
+                EXPECT_EQ(a.value("QUANTIDADE_ITENS").isNull(), shown == QLatin1Char('P'));
+                // The discount covers each listed item once.
+                EXPECT_NEAR(a.value("VALOR_DESCONTO").asFloat(), approvedTotal / 10, 1e-9);
+            }
+            EXPECT_EQ(rows, listed ? approved : 0);
         }
-        EXPECT_TRUE(sinteticoOrders(q, flags(march10(), false, false, false)).isEmpty());
-        EXPECT_TRUE(analiticoOrders(q, flags(march10(), false, false, false)).isEmpty());
     }
 }
 
@@ -427,25 +472,41 @@ TEST(RelatorioQueries, TotalsCountEveryListedOrderOnceByItsKey)
     }
 }
 
+// A demo database generated for the reference date 2026-06-15, and the module's connection
+// to it.
+class GeneratedDatabase
+{
+public:
+    GeneratedDatabase(std::uint64_t seed, qint64 items)
+    {
+        options.seed = seed;
+        options.items = items;
+        options.referenceDate = QDate(2026, 6, 15);
+        const auto summary = norva::erpdb::createDemoDatabase(
+                m_dir.filePath(QStringLiteral("erp.db")), options);
+        const QStringList settings = norva::erpdb::readSettings(summary.settingsPath);
+        QStringList params;
+        for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
+            params << QString::fromLatin1(name) + QLatin1Char('=')
+                            + norva::erpdb::settingValue(settings, QString::fromLatin1(name));
+        m_database.setParams(params);
+    }
+
+    norva::erpdb::DemoOptions options;
+
+private:
+    QTemporaryDir m_dir;
+    Database m_database {QStringLiteral("Data_Base")};
+};
+
 // Over generated data: for every delivery date, the subtotal is the sum of the totals of the
 // distinct orders listed under that date, and the grand total the sum over all dates.
 TEST(RelatorioQueries, TotalsMatchTheListedOrdersOnGeneratedData)
 {
     for (std::uint64_t seed : {1u, 7u, 42u}) {
         SCOPED_TRACE(seed);
-        QTemporaryDir dir;
-        norva::erpdb::DemoOptions options;
-        options.seed = seed;
-        options.items = 3000;
-        options.referenceDate = QDate(2026, 6, 15);
-        const auto summary = norva::erpdb::createDemoDatabase(dir.filePath("erp.db"), options);
-        const QStringList settings = norva::erpdb::readSettings(summary.settingsPath);
-        Database database(QStringLiteral("Data_Base"));
-        QStringList params;
-        for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
-            params << QString::fromLatin1(name) + QLatin1Char('=')
-                            + norva::erpdb::settingValue(settings, QString::fromLatin1(name));
-        database.setParams(params);
+        GeneratedDatabase generated(seed, 3000);
+        const norva::erpdb::DemoOptions &options = generated.options;
 
         RelatorioQueries q;
         RelatorioRequest wide;
@@ -477,6 +538,332 @@ TEST(RelatorioQueries, TotalsMatchTheListedOrdersOnGeneratedData)
             const auto geral = totalGeral(q, r);
             ASSERT_TRUE(geral.has_value());
             EXPECT_NEAR(*geral, grand, 0.005);
+        }
+    }
+}
+
+// --- Printed figures, exact to the cent --------------------------------------------------------
+
+// An exact decimal number: n × 10^-scale.
+struct Exact
+{
+    __int128 n = 0;
+    int scale = 0;
+};
+
+__int128 pow10(int k)
+{
+    __int128 p = 1;
+    while (k-- > 0)
+        p *= 10;
+    return p;
+}
+
+// Stored amounts carry a few decimals (centavos, rates such as 3.25, quantities of three
+// decimals), so products and sums of them stay far inside 128 bits at this bound.
+constexpr int MaxStoredDecimals = 6;
+
+// The stored value with the digits it was written with (the shortest text that reads back as
+// the same double), as the server keeps a NUMBER.
+Exact stored(double value)
+{
+    const norva::format::Decimal d = norva::format::Decimal::fromDouble(value);
+    Exact e;
+    for (char c : d.digits())
+        e.n = e.n * 10 + (c - '0');
+    e.scale = int(d.digits().size()) - d.exponent();
+    if (e.scale < 0) {
+        e.n *= pow10(-e.scale);
+        e.scale = 0;
+    }
+    if (e.scale > MaxStoredDecimals)
+        ADD_FAILURE() << "stored value with more decimals than the test allows for: "
+                      << d.toString();
+    if (d.isNegative())
+        e.n = -e.n;
+    return e;
+}
+
+Exact operator+(Exact a, Exact b)
+{
+    if (a.scale < b.scale)
+        std::swap(a, b);
+    return {a.n + b.n * pow10(a.scale - b.scale), a.scale};
+}
+
+Exact operator*(Exact a, Exact b)
+{
+    return {a.n * b.n, a.scale + b.scale};
+}
+
+// a / 100, as the statements divide a percentage.
+Exact percent(Exact a)
+{
+    return {a.n, a.scale + 2};
+}
+
+Exact one()
+{
+    return {1, 0};
+}
+
+norva::format::Decimal decimal(const Exact &e)
+{
+    __int128 magnitude = e.n < 0 ? -e.n : e.n;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (int(digits.size()) <= e.scale)
+        digits.insert(digits.begin(), std::size_t(e.scale + 1 - int(digits.size())), '0');
+    if (e.scale > 0)
+        digits.insert(digits.end() - e.scale, '.');
+    if (e.n < 0)
+        digits.insert(digits.begin(), '-');
+    norva::format::Decimal d;
+    EXPECT_TRUE(norva::format::Decimal::parse(digits, d)) << digits;
+    return d;
+}
+
+const QString amountFormat = QStringLiteral("#,0.00;-#,0.00");
+const norva::format::FormatSettings brazil
+        = norva::format::FormatSettings::withSeparators(QLatin1Char(','), QLatin1Char('.'));
+
+// What a field of the layouts prints for a value of a result.
+QString printed(const norva::db::Value &value)
+{
+    return norva::reporting::displayText(value, amountFormat, brazil);
+}
+
+// What a running sum of the synthetic layout prints for the values it added up.
+QString printed(const norva::format::DecimalSum &sum)
+{
+    return sum.isExact() ? norva::format::formatFloat(amountFormat, sum.value(), brazil)
+                         : norva::format::formatFloat(amountFormat, sum.approximate(), brazil);
+}
+
+// What the report prints when it prints the exact value: rounded half away from zero to the
+// centavo.
+QString printed(const Exact &e)
+{
+    return norva::format::formatFloat(amountFormat, decimal(e).rounded(2), brazil);
+}
+
+std::string describe(const norva::db::Value &value)
+{
+    return value.type() == norva::db::ValueType::Float
+            ? QString::number(value.asFloat(), 'g', 17).toStdString()
+            : value.asText().toStdString();
+}
+
+// Whether a value of a result prints as the exact figure does.
+::testing::AssertionResult printsExact(const norva::db::Value &value, const Exact &exact)
+{
+    if (printed(value) == printed(exact))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+            << "prints " << printed(value).toStdString() << " instead of "
+            << printed(exact).toStdString() << ": the result holds " << describe(value)
+            << ", exactly " << decimal(exact).toString();
+}
+
+// Adds a value to a running sum as the layouts' running sums do.
+void addToSum(norva::format::DecimalSum &sum, const norva::db::Value &value)
+{
+    if (value.type() == norva::db::ValueType::Integer)
+        sum.add(value.asInteger());
+    else if (!value.isNull())
+        sum.add(value.asFloat());
+}
+
+struct StoredOrder
+{
+    Exact total, desconto, acrescimos;
+};
+
+QString label(const norva::db::Value &ano, const norva::db::Value &numero)
+{
+    return QString::number(ano.asInteger()) + QLatin1Char('/')
+            + QString::number(numero.asInteger());
+}
+
+// An approved item as the analytic result shows it: its order, material, total and IPI rate.
+QString itemKey(const QString &order, const norva::db::Value &material, double total, double ipi)
+{
+    return order + QLatin1Char('|') + QString::number(material.asInteger()) + QLatin1Char('|')
+            + QString::number(total, 'g', 17) + QLatin1Char('|') + QString::number(ipi, 'g', 17);
+}
+
+// Over generated data and several requests, with the figures computed here in exact decimals
+// from the stored rows (plain statements, no arithmetic of the database): each order is listed
+// once in either format, both formats list the same orders under the same dates, each approved
+// item once; every printed IPI value, item total with IPI, discount and additions value,
+// subtotal and grand total is the exact figure rounded to the centavo; the grand totals of the
+// two formats are the same.
+TEST(RelatorioQueries, PrintedFiguresAreExactAndEachOrderListedOnceOnGeneratedData)
+{
+    for (std::uint64_t seed : {3u, 11u, 2026u}) {
+        SCOPED_TRACE(seed);
+        GeneratedDatabase generated(seed, 3000);
+        const norva::erpdb::DemoOptions &options = generated.options;
+
+        QMap<QString, StoredOrder> orders;
+        {
+            Query raw(QStringLiteral("Data_Base"));
+            raw.setText(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL,"
+                                       " DESCONTO, ACRESCIMOS FROM NORVA_MAT.ORDEM_COMPRA"));
+            for (raw.open(); !raw.eof(); raw.next())
+                orders[label(raw.value(0), raw.value(1))]
+                        = {stored(raw.value(2).asFloat()), stored(raw.value(3).asFloat()),
+                           stored(raw.value(4).asFloat())};
+        }
+        QMap<QString, int> approvedItems; // item key -> stored approved items of that key
+        {
+            Query raw(QStringLiteral("Data_Base"));
+            raw.setText(
+                    QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+                                   " VALOR_TOTAL, PERCENTUAL_IPI FROM NORVA_MAT.ITEM_COMPRA"
+                                   " WHERE APROVADO = 1"));
+            for (raw.open(); !raw.eof(); raw.next())
+                ++approvedItems[itemKey(label(raw.value(0), raw.value(1)), raw.value(2),
+                                        raw.value(3).asFloat(), raw.value(4).asFloat())];
+        }
+
+        RelatorioQueries q;
+        RelatorioRequest wide;
+        wide.dataInicial = options.referenceDate.addDays(-200);
+        wide.dataFinal = options.referenceDate.addDays(200);
+        const struct
+        {
+            const char *name;
+            RelatorioRequest request;
+        } requests[] = {
+                {"every company, every situation", wide},
+                {"company 1, partial and awaiting",
+                 [&] {
+                     auto r = flags(wide, false, true, true);
+                     r.codigoEmpresa = 1;
+                     return r;
+                 }()},
+                {"company 2, full and awaiting",
+                 [&] {
+                     auto r = flags(wide, true, false, true);
+                     r.codigoEmpresa = 2;
+                     return r;
+                 }()},
+                {"every company, full and partial", flags(wide, true, true, false)},
+        };
+        for (const auto &c : requests) {
+            SCOPED_TRACE(c.name);
+            const RelatorioRequest &r = c.request;
+            using Listing = QMap<QDateTime, QSet<QString>>; // orders by delivery date
+
+            // Synthetic: one row per order; its date subtotals and grand total as printed.
+            Listing synthetic;
+            QMap<QDateTime, norva::format::DecimalSum> syntheticSubtotals;
+            norva::format::DecimalSum syntheticGrand;
+            q.openSintetico(r);
+            Query &s = q.Q_RelatorioSintetico;
+            ASSERT_FALSE(s.eof());
+            const norva::db::Value syntheticTotalGeral = s.value("TOTAL_GERAL");
+            QSet<QString> syntheticLabels;
+            for (; !s.eof(); s.next()) {
+                const QString order = s.value("NUMERO_ORDEM_COMPRA").asText();
+                EXPECT_FALSE(syntheticLabels.contains(order))
+                        << order.toStdString() << " listed twice";
+                syntheticLabels.insert(order);
+                const QDateTime date = s.value("PREVISAO_ENTREGA").asDateTime();
+                synthetic[date].insert(order);
+                ASSERT_TRUE(orders.contains(order)) << order.toStdString();
+                EXPECT_TRUE(printsExact(s.value("VALOR_TOTAL"), orders[order].total))
+                        << order.toStdString();
+                addToSum(syntheticSubtotals[date], s.value("VALOR_TOTAL"));
+                addToSum(syntheticGrand, s.value("VALOR_TOTAL"));
+            }
+
+            // Analytic: each approved item once, each order in one run of rows.
+            QMap<QString, int> notListed = approvedItems;
+            Listing analytic;
+            QSet<QString> finishedOrders;
+            QString current;
+            QMap<QString, Exact> totalComIpiOfOrder;
+            struct Footer
+            {
+                norva::db::Value desconto, acrescimo;
+            };
+            QMap<QString, Footer> footers;
+            q.openAnalitico(r);
+            for (Query &a = q.Q_RelatorioAnalitico; !a.eof(); a.next()) {
+                const QString order = a.value("NUMERO_ORDEM_COMPRA").asText();
+                if (order != current) {
+                    EXPECT_FALSE(finishedOrders.contains(order))
+                            << order.toStdString() << " listed twice";
+                    finishedOrders.insert(current);
+                    current = order;
+                }
+                analytic[a.value("PREVISAO_ENTREGA").asDateTime()].insert(order);
+                const double total = a.value("VALOR_TOTAL").asFloat();
+                const double ipi = a.value("PERCENTUAL_IPI").asFloat();
+                const QString key = itemKey(order, a.value("CODIGO_MATERIAL"), total, ipi);
+                EXPECT_GT(notListed.value(key), 0)
+                        << key.toStdString() << " listed more often than stored";
+                --notListed[key];
+
+                const Exact valorIpi = stored(total) * percent(stored(ipi));
+                const Exact totalComIpi = stored(total) * (one() + percent(stored(ipi)));
+                EXPECT_TRUE(printsExact(a.value("VALOR_IPI"), valorIpi))
+                        << "VALOR_IPI of " + key.toStdString();
+                EXPECT_TRUE(printsExact(a.value("TOTAL_COM_IPI"), totalComIpi))
+                        << "TOTAL_COM_IPI of " + key.toStdString();
+                totalComIpiOfOrder[order] = totalComIpiOfOrder.value(order) + totalComIpi;
+                footers[order] = {a.value("VALOR_DESCONTO"), a.value("VALOR_ACRESCIMO")};
+            }
+            // The order footer: its percentages over the items it lists.
+            for (auto f = footers.cbegin(); f != footers.cend(); ++f) {
+                const StoredOrder &o = orders[f.key()];
+                const Exact listed = totalComIpiOfOrder.value(f.key());
+                EXPECT_TRUE(printsExact(f.value().desconto, listed * percent(o.desconto)))
+                        << "VALOR_DESCONTO of " + f.key().toStdString();
+                EXPECT_TRUE(printsExact(f.value().acrescimo, listed * percent(o.acrescimos)))
+                        << "VALOR_ACRESCIMO of " + f.key().toStdString();
+            }
+
+            EXPECT_EQ(synthetic, analytic) << "the two formats list different orders";
+            ASSERT_GE(analytic.size(), 3);
+
+            // Subtotals: the exact sum of the totals of the orders listed under the date.
+            Exact grand;
+            for (auto date = analytic.cbegin(); date != analytic.cend(); ++date) {
+                const std::string when = date.key().toString(Qt::ISODate).toStdString();
+                Exact subtotal;
+                for (const QString &order : date.value())
+                    subtotal = subtotal + orders[order].total;
+                grand = grand + subtotal;
+                q.openTotalPrevisao(r, date.key());
+                ASSERT_FALSE(q.Q_TotalPrevisao.eof()) << when;
+                EXPECT_TRUE(printsExact(q.Q_TotalPrevisao.value("TOTAL_PREVISAO"), subtotal))
+                        << "analytic subtotal of " + when;
+                EXPECT_EQ(printed(syntheticSubtotals[date.key()]), printed(subtotal))
+                        << "synthetic subtotal of " << when;
+            }
+            q.openTotalGeral(r);
+            const norva::db::Value analyticGrand = q.Q_TotalGeral.value("TOTAL_GERAL");
+            EXPECT_TRUE(printsExact(analyticGrand, grand)) << "analytic grand total";
+            EXPECT_EQ(printed(syntheticGrand), printed(grand)) << "synthetic grand total";
+            EXPECT_TRUE(printsExact(syntheticTotalGeral, grand)) << "synthetic TOTAL_GERAL";
+            EXPECT_EQ(printed(syntheticGrand), printed(analyticGrand));
+
+            // The request covers orders that several chosen branches produce, so listing them
+            // once is put to the test: listed branch by branch they make more rows.
+            if (r.integral && r.parcial && r.aguardando) {
+                qsizetype branchByBranch = 0;
+                for (const RelatorioRequest &single :
+                     {flags(r, true, false, false), flags(r, false, true, false),
+                      flags(r, false, false, true)})
+                    branchByBranch += sinteticoOrders(q, single).size();
+                EXPECT_GT(branchByBranch, syntheticLabels.size());
+            }
         }
     }
 }

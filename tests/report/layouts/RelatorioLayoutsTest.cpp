@@ -545,10 +545,13 @@ TEST(RelatorioLayouts, SubtotalsAndGrandTotalAreThoseOfTheListedOrders)
 {
     ReportDatabase db;
     tresOrdens(db);
-    // The next day: an order that two branches produce (its item printed twice by the analytic
-    // report) counts once.
+    // The next day: two orders that two branches produce (full receipt and awaiting; partial
+    // receipt and awaiting), each printed once and counted once.
     db.order({.numero = 4, .previsao = QStringLiteral("2026-03-11 00:00:00"), .total = 100});
     db.item(2026, 4, {.quantidade = 0});
+    db.order({.numero = 5, .previsao = QStringLiteral("2026-03-11 00:00:00"), .total = 50});
+    db.item(2026, 5, {.quantidade = 0});
+    db.item(2026, 5, {.quantidade = 4});
     RelatorioRequest r = march10();
     r.dataFinal = QDate(2026, 3, 11);
     for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
@@ -558,10 +561,24 @@ TEST(RelatorioLayouts, SubtotalsAndGrandTotalAreThoseOfTheListedOrders)
         const std::vector<PdfPage> pages = relatorio.pdf(r);
         const Impressos impressos = totaisImpressos(pages);
         const QList<QPair<QString, double>> expected
-                = {{"10/03/2026", 1234.56}, {"11/03/2026", 100}};
+                = {{"10/03/2026", 1234.56}, {"11/03/2026", 150}};
         EXPECT_EQ(impressos.subtotais, expected);
-        EXPECT_EQ(impressos.totalGeral, 1334.56);
-        EXPECT_TRUE(pages.at(0).find(QStringLiteral("1.334,56")).has_value());
+        EXPECT_EQ(impressos.totalGeral, 1384.56);
+        EXPECT_TRUE(pages.back().find(QStringLiteral("1.384,56")).has_value());
+        const auto printedTimes = [&pages](const QString &phrase) {
+            std::size_t n = 0;
+            for (const PdfPage &page : pages)
+                n += page.findAll(phrase).size();
+            return n;
+        };
+        // One line per order in the synthetic report, one per item in the analytic one (the
+        // material 1000, "Parafuso", of orders 1, 2 and 4 and of both items of order 5).
+        if (formato == Formato::Sintetico) {
+            EXPECT_EQ(printedTimes(QStringLiteral("2026/4")), 1u);
+            EXPECT_EQ(printedTimes(QStringLiteral("2026/5")), 1u);
+        } else {
+            EXPECT_EQ(printedTimes(QStringLiteral("Parafuso")), 5u);
+        }
     }
 }
 
