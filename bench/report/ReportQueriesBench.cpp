@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using norva::db::Query;
@@ -77,27 +78,40 @@ void benchmark(qint64 items)
     floor.param(QStringLiteral("DATA_INICIAL")).setDate(request.dataInicial);
     floor.param(QStringLiteral("DATA_FINAL")).setDate(request.dataFinal);
 
-    timer.restart();
-    floor.open();
-    const long floorRows = walk(floor);
-    const double floorMs = std::max<qint64>(1, timer.elapsed());
-
-    timer.restart();
-    queries.openSintetico(request);
-    const long sinteticoRows = walk(queries.Q_RelatorioSintetico);
-    const double sinteticoMs = timer.elapsed();
-
-    timer.restart();
-    queries.openAnalitico(request);
+    // Each statement runs three times; the best time is printed, so that another process
+    // busy on the machine disturbs the figures less.
+    constexpr int Runs = 3;
+    auto best = [&timer](auto run) {
+        double fastest = 1e300;
+        for (int r = 0; r < Runs; ++r) {
+            timer.restart();
+            run();
+            fastest = std::min<double>(fastest, std::max<qint64>(1, timer.elapsed()));
+        }
+        return fastest;
+    };
+    long floorRows = 0;
+    const double floorMs = best([&] {
+        floor.open();
+        floorRows = walk(floor);
+    });
+    long sinteticoRows = 0;
+    const double sinteticoMs = best([&] {
+        queries.openSintetico(request);
+        sinteticoRows = walk(queries.Q_RelatorioSintetico);
+    });
     QSet<QDateTime> dates;
     long analiticoRows = 0;
-    for (Query &a = queries.Q_RelatorioAnalitico; !a.eof(); a.next()) {
-        for (int i = 0; i < a.fieldCount(); ++i)
-            (void)a.value(i);
-        dates.insert(a.value(QStringLiteral("PREVISAO_ENTREGA")).asDateTime());
-        ++analiticoRows;
-    }
-    const double analiticoMs = timer.elapsed();
+    const double analiticoMs = best([&] {
+        queries.openAnalitico(request);
+        analiticoRows = 0;
+        for (Query &a = queries.Q_RelatorioAnalitico; !a.eof(); a.next()) {
+            for (int i = 0; i < a.fieldCount(); ++i)
+                (void)a.value(i);
+            dates.insert(a.value(QStringLiteral("PREVISAO_ENTREGA")).asDateTime());
+            ++analiticoRows;
+        }
+    });
 
     timer.restart();
     for (const QDateTime &date : std::as_const(dates))

@@ -8,6 +8,7 @@
 #include "SqliteSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,9 @@ struct Operand
     Kind kind = Kind::Null;
     OracleNumber number;
     std::int64_t seconds = 0;
-    std::string text; // Kind::Text: kept for TRUNC(date, format); converted when used as number
+    // Kind::Text: the argument's own text (valid for the call), kept for TRUNC(date, format);
+    // converted when used as a number.
+    std::string_view text;
 
     static Operand ofNumber(const OracleNumber &n)
     {
@@ -163,7 +166,7 @@ Operand operandOf(sqlite3_value *v)
             return Operand::ofDate(seconds);
         Operand o;
         o.kind = Operand::Kind::Text;
-        o.text.assign(data, static_cast<size_t>(size));
+        o.text = std::string_view(data, static_cast<size_t>(size));
         return o;
     }
     default:
@@ -207,7 +210,7 @@ int placesOf(Operand &o)
 }
 
 // TRUNC of a date to the unit of an Oracle format ('DD' by default).
-std::int64_t truncateDate(std::int64_t seconds, const std::string &format)
+std::int64_t truncateDate(std::int64_t seconds, std::string_view format)
 {
     std::int64_t days = seconds / SecondsPerDay;
     if (seconds % SecondsPerDay < 0)
@@ -264,9 +267,9 @@ Operand roundOrTruncate(Operand &value, Operand *places, bool truncate)
     if (value.isNull() || (places && places->isNull()))
         return {};
     if (value.kind == Operand::Kind::Date) {
-        std::string format;
+        std::string_view format;
         if (places)
-            format = places->kind == Operand::Kind::Text ? places->text : std::string("?");
+            format = places->kind == Operand::Kind::Text ? places->text : std::string_view("?");
         if (truncate)
             return Operand::ofDate(truncateDate(value.seconds, format));
         if (!format.empty() && format != "DD")
@@ -393,10 +396,33 @@ void deleteProgram(void *p)
     delete static_cast<Program *>(p);
 }
 
+// The evaluation stack: on the machine's stack for the programs of real statements, which
+// are shallow; on the heap beyond that.
+class Stack
+{
+public:
+    explicit Stack(size_t capacity)
+    {
+        if (capacity > Inline)
+            m_heap.resize(capacity);
+    }
+    void push_back(Operand o) { data()[m_size++] = std::move(o); }
+    void pop_back() { --m_size; }
+    Operand &back() { return data()[m_size - 1]; }
+    Operand &operator[](size_t i) { return data()[i]; }
+    size_t size() const { return m_size; }
+
+private:
+    static constexpr size_t Inline = 6;
+    Operand *data() { return m_heap.empty() ? m_inline.data() : m_heap.data(); }
+    std::array<Operand, Inline> m_inline;
+    std::vector<Operand> m_heap;
+    size_t m_size = 0;
+};
+
 Operand run(const Program &program, sqlite3_value **argv)
 {
-    std::vector<Operand> stack;
-    stack.reserve(program.maxStack);
+    Stack stack(program.maxStack);
     for (const Step &step : program.steps) {
         switch (step.op) {
         case Step::Op::Operand:

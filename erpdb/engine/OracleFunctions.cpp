@@ -7,7 +7,9 @@
 #include "SqliteSupport.h"
 
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -161,6 +163,22 @@ void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 template<char32_t (*Map)(char32_t)>
 void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        // Plain ASCII, the common case, is changed in place without decoding.
+        const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const int size = sqlite3_value_bytes(argv[0]);
+        if (std::all_of(data, data + size, [](char c) { return (c & 0x80) == 0; })) {
+            if (size == 0) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            std::string out(data, static_cast<size_t>(size));
+            for (char &c : out)
+                c = static_cast<char>(Map(static_cast<unsigned char>(c)));
+            sqlite3_result_text(ctx, out.data(), size, SQLITE_TRANSIENT);
+            return;
+        }
+    }
     const std::optional<QString> t = textOf(argv[0]);
     if (!t) {
         sqlite3_result_null(ctx);

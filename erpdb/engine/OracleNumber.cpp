@@ -52,10 +52,33 @@ OracleNumber OracleNumber::fromInt64(std::int64_t v)
     return n;
 }
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+} // namespace
+
 OracleNumber OracleNumber::fromDouble(double v)
 {
     if (v == std::trunc(v) && std::fabs(v) < 9.2e18)
         return fromInt64(static_cast<std::int64_t>(v));
+    // Most values of a report have a few decimals (458.9, 0.15): find the fewest decimals k
+    // for which an integer m gives back v as m / 10^k. Both are exact doubles, so the quotient
+    // is the double nearest to the decimal m·10^-k, which is then v's shortest decimal form.
+    if (std::fabs(v) < 1e9) {
+        for (int k = 1; k <= 8; ++k) {
+            const double m = std::nearbyint(v * exactPowersOfTen[k]);
+            if (std::fabs(m) < 9007199254740992.0 && m / exactPowersOfTen[k] == v) {
+                OracleNumber n = fromInt64(static_cast<std::int64_t>(m));
+                n.m_exponent -= k;
+                n.trimTrailingZeros();
+                return n;
+            }
+        }
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     const std::optional<OracleNumber> n = parse(std::string_view(buffer, result.ptr - buffer));
@@ -246,14 +269,16 @@ OracleNumber operator+(const OracleNumber &a, const OracleNumber &b)
         return x;
     const int low = std::min(x.m_exponent, y.m_exponent);
     const int width = top - low + 1; // digits of the aligned operands
-    Wide dx{}, dy{};                 // little-endian: index 0 is 10^low
+    Wide dx, dy;                     // little-endian: index 0 is 10^low
+    std::fill_n(dx.begin(), width, 0);
+    std::fill_n(dy.begin(), width, 0);
     for (int i = 0; i < x.m_length; ++i)
         dx[x.m_exponent - low + (x.m_length - 1 - i)] = x.m_digits[i];
     for (int i = 0; i < y.m_length; ++i)
         dy[y.m_exponent - low + (y.m_length - 1 - i)] = y.m_digits[i];
 
     OracleNumber r;
-    Wide dr{};
+    Wide dr;
     int length = width;
     if (x.m_negative == y.m_negative) {
         int carry = 0;
@@ -302,7 +327,8 @@ OracleNumber operator*(const OracleNumber &a, const OracleNumber &b)
 {
     if (a.m_length == 0 || b.m_length == 0)
         return OracleNumber();
-    std::array<std::uint32_t, 2 * OracleNumber::MaxDigits> acc{}; // little-endian
+    std::array<std::uint32_t, 2 * OracleNumber::MaxDigits> acc; // little-endian
+    std::fill_n(acc.begin(), a.m_length + b.m_length, 0u);
     for (int i = 0; i < a.m_length; ++i) {
         const std::uint32_t da = a.m_digits[a.m_length - 1 - i];
         if (da == 0)
@@ -447,6 +473,17 @@ double OracleNumber::toDouble() const
 {
     if (m_length == 0)
         return 0.0;
+    // An integer of at most 15 digits and a power of ten up to 22 are exact doubles, so one
+    // multiplication or division rounds correctly.
+    if (m_length <= 15 && m_exponent >= -22 && m_exponent <= 22) {
+        std::int64_t coefficient = 0;
+        for (int i = 0; i < m_length; ++i)
+            coefficient = coefficient * 10 + m_digits[i];
+        double v = static_cast<double>(coefficient);
+        v = m_exponent >= 0 ? v * exactPowersOfTen[m_exponent]
+                            : v / exactPowersOfTen[-m_exponent];
+        return m_negative ? -v : v;
+    }
     const std::string s = toScientific();
     double v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v); // correctly rounded

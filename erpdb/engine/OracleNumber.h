@@ -21,7 +21,7 @@ namespace norva::erpdb {
 class OracleNumber
 {
 public:
-    OracleNumber() = default; // zero
+    OracleNumber() noexcept { } // zero
 
     static OracleNumber fromInt64(std::int64_t v);
     // The shortest decimal that reads back as v (458.9, not 458.899999…). v must be finite.
@@ -76,7 +76,9 @@ private:
     bool m_negative = false;
     int m_length = 0;   // number of digits; 0 for zero
     int m_exponent = 0; // power of ten of the last digit
-    std::array<std::uint8_t, MaxDigits> m_digits{}; // most significant first
+    // Most significant first; only the first m_length digits are ever read, so the array is
+    // left uninitialised (a value is built on every row of a report).
+    std::array<std::uint8_t, MaxDigits> m_digits;
 };
 
 } // namespace norva::erpdb
