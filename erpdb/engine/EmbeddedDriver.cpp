@@ -221,6 +221,7 @@ void configure(SessionState &session)
     registerOracleFunctions(db);
     registerOracleArithmetic(db);
     registerServerFunctions(session);
+    protectCredentials(session);
     // The report's correlated counts revisit the same index pages many times: a page cache of
     // 32 MiB and reading through a memory map (up to 1 GiB) spare the copies of the default
     // 2 MiB cache. Both are upper bounds, not allocations.
@@ -237,6 +238,7 @@ void configure(SessionState &session)
 
 void logOn(SessionState &session, const QString &user, const QString &password)
 {
+    const CredentialsAccess access(session);
     std::optional<StatementPtr> q;
     try {
         q = prepareStatement(session.db, QStringLiteral("SELECT SALT, PASSWORD_HASH FROM "

@@ -169,10 +169,13 @@ QString fromSqlite(sqlite3 *handle, int rc)
         return QStringLiteral("ORA-01489: result of string concatenation is too long");
     case SQLITE_CONSTRAINT:
         return QStringLiteral("ORA-02290: check constraint violated");
+    case SQLITE_AUTH:
+        // The accounts are out of every session's reach, as the server's dictionary is.
+        return tableDoesNotExist();
     default:
-        return QStringLiteral("ORA-00600: internal error code, arguments: [sqlite], [%1], [%2]")
-            .arg(rc)
-            .arg(msg);
+        // SQLite's own text may quote the statement (an unrecognised token is quoted up to a
+        // NUL byte), so only its code goes out.
+        return QStringLiteral("ORA-00600: internal error code, arguments: [sqlite], [%1]").arg(rc);
     }
 }
 

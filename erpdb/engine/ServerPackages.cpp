@@ -7,6 +7,7 @@
 #include "OracleFunctions.h"
 #include "PasswordHash.h"
 
+#include <QByteArray>
 #include <QDateTime>
 
 #include <cmath>
@@ -237,8 +238,45 @@ void writeCollectedInconsistencies(SessionState &session)
     }
 }
 
+namespace {
+
+// SQLite asks this for every table a statement reads or writes, when it is prepared.
+int authorize(void *data, int action, const char *table, const char *, const char *, const char *)
+{
+    const auto *session = static_cast<const SessionState *>(data);
+    if (session->credentialsOpen || !table)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_ANALYZE:
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    const bool account = qstricmp(table, "NORVA.DB_USUARIO") == 0
+            || qstricmp(table, "NORVA.DB_ROLE") == 0;
+    return account ? SQLITE_DENY : SQLITE_OK;
+}
+
+} // namespace
+
+void protectCredentials(SessionState &session)
+{
+    sqlite3_set_authorizer(session.db, authorize, &session);
+}
+
 void setRole(SessionState &session, const QString &role, const QString &password)
 {
+    const CredentialsAccess access(session);
     StatementPtr q = prepareStatement(
         session.db,
         QStringLiteral("SELECT SALT, PASSWORD_HASH FROM \"NORVA.DB_ROLE\" WHERE ROLE_NAME = ?1"));

@@ -27,6 +27,9 @@ struct SessionState
     db::Value company;        // company context; null until SET_EMPRESA
     bool roleEnabled = false; // SET ROLE NORVA_USER succeeded
     bool nlsSet = false;      // NORVA.SET_NLS_PARAMETERS ran
+    // The engine's own statements on the accounts (logon, SET ROLE) run while this is set;
+    // every other statement is refused the account tables (see CredentialsAccess).
+    bool credentialsOpen = false;
     StatementPtr permissionQuery; // prepared on first use of permissao_empresa
     // Inconsistencies that the online accounting collected in the current block, written to
     // NORVA_FIS.CTB_INCONSISTENCIA_COLETADA when the block ends, whether it succeeds or fails
@@ -34,6 +37,27 @@ struct SessionState
     // them). Each entry is the row's values in the table's column order.
     std::vector<std::vector<db::Value>> collectedInconsistencies;
 };
+
+// Opens the account tables NORVA.DB_USUARIO and NORVA.DB_ROLE to the engine's own statements
+// prepared and run while it lives. No statement of a session reaches them otherwise: their
+// salts and hashes are kept from the application user as Oracle keeps its dictionary.
+class CredentialsAccess
+{
+public:
+    explicit CredentialsAccess(SessionState &session) : m_session(session)
+    {
+        m_session.credentialsOpen = true;
+    }
+    ~CredentialsAccess() { m_session.credentialsOpen = false; }
+    CredentialsAccess(const CredentialsAccess &) = delete;
+    CredentialsAccess &operator=(const CredentialsAccess &) = delete;
+
+private:
+    SessionState &m_session;
+};
+
+// Installs the guard of the account tables on the session's connection.
+void protectCredentials(SessionState &session);
 
 // Registers SYSDATE, USER and the server functions on the session's connection.
 void registerServerFunctions(SessionState &session);

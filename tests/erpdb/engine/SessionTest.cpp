@@ -123,6 +123,38 @@ TEST_F(SessionTest, RolePasswordIsChecked)
     }
 }
 
+// The accounts' salts and hashes are out of every session's reach, as the server's dictionary
+// is: a session can neither read them nor replace a hash with one of its own choosing.
+TEST_F(SessionTest, AccountTablesAreOutOfReachOfEverySession)
+{
+    auto c = database->connect();
+    const QString hidden = QStringLiteral("ORA-00942: table or view does not exist");
+    const char *statements[] = {
+        "select * from norva.db_usuario",
+        "select count(*) from NORVA.DB_ROLE",
+        "select * from \"NORVA.DB_USUARIO\"",
+        "select 1 from dual where exists (select 1 from norva.db_usuario)",
+        "update norva.db_role set salt = 'x', password_hash = 'y'",
+        "delete norva.db_usuario",
+        "insert into norva.db_usuario (username, salt, password_hash) values ('X', 'x', 'y')",
+    };
+    for (const char *sql : statements)
+        EXPECT_EQ(rows(*c, QString::fromUtf8(sql)), hidden) << sql;
+    // Logon and SET ROLE still read them, before and after those attempts.
+    EXPECT_EQ(rows(*c, QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY ") + rolePassword),
+              QStringLiteral("(no rows)"));
+    EXPECT_NE(database->connect(), nullptr);
+}
+
+// SQLite's own error texts may quote the statement; none of it reaches a message.
+TEST_F(SessionTest, ErrorsNeverQuoteTheStatement)
+{
+    auto c = database->connect();
+    const QString withNul = QStringLiteral("select 'segredo") + QChar(0) + QStringLiteral("x' from dual");
+    const QString result = rows(*c, withNul);
+    EXPECT_EQ(result, QStringLiteral("ORA-00600: internal error code, arguments: [sqlite], [1]"));
+}
+
 TEST_F(SessionTest, CompanyContextBelongsToTheConnection)
 {
     auto first = database->connect();
