@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace norva::db {
 
@@ -32,48 +36,70 @@ void writeSettings(const QString &path, const QStringList &lines)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (QFileInfo::exists(path))
-            fail(QStringLiteral("settings file %1 exists already").arg(path));
-        fail(QStringLiteral("cannot create settings file %1: %2").arg(path, file.errorString()));
+            fail(QStringLiteral("o arquivo de configuração %1 já existe").arg(path));
+        fail(QStringLiteral("não foi possível criar o arquivo de configuração %1").arg(path));
     }
     QByteArray content;
     for (const QString &line : lines)
         content += line.toUtf8() + '\n';
-    if (file.write(content) != content.size() || !file.flush()) {
-        const QString reason = file.errorString();
+    if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0) {
         file.close();
         QFile::remove(path);
-        fail(QStringLiteral("cannot write settings file %1: %2").arg(path, reason));
+        fail(QStringLiteral("não foi possível gravar o arquivo de configuração %1").arg(path));
     }
 }
 
 QStringList readSettings(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path))
-            fail(QStringLiteral("settings file %1 does not exist").arg(path));
-        fail(QStringLiteral("cannot read settings file %1: %2").arg(path, file.errorString()));
+    // Opened without waiting, so that a FIFO in the file's place cannot block the caller; the
+    // checks below are made on the opened file itself, so it is the file that is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            fail(QStringLiteral("o arquivo de configuração %1 não existe").arg(path));
+        fail(QStringLiteral("não foi possível ler o arquivo de configuração %1").arg(path));
     }
-    // The mode is checked on the opened file itself, so it is the file that is read.
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fail(QStringLiteral("não foi possível ler o arquivo de configuração %1").arg(path));
+    }
     struct stat status;
-    if (::fstat(file.handle(), &status) != 0)
-        fail(QStringLiteral("cannot inspect settings file %1").arg(path));
+    if (::fstat(fd, &status) != 0)
+        fail(QStringLiteral("não foi possível ler o arquivo de configuração %1").arg(path));
+    if (!S_ISREG(status.st_mode))
+        fail(QStringLiteral("o arquivo de configuração %1 não é um arquivo comum").arg(path));
     if (status.st_mode & (S_IRGRP | S_IROTH))
-        fail(QStringLiteral("settings file %1 is readable by users other than its owner; "
-                            "allow its owner alone to read it (chmod 600)")
+        fail(QStringLiteral("o arquivo de configuração %1 pode ser lido por outros usuários além "
+                            "do seu dono; permita a leitura somente ao dono (chmod 600)")
                      .arg(path));
+    // Whoever may write the file may choose the server and the account the passwords go to.
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        fail(QStringLiteral("o arquivo de configuração %1 pode ser alterado por outros usuários "
+                            "além do seu dono; permita a gravação somente ao dono (chmod 600)")
+                     .arg(path));
+    if (status.st_size > kSettingsFileMaxBytes)
+        fail(QStringLiteral("o arquivo de configuração %1 é grande demais (mais de %2 bytes)")
+                     .arg(path)
+                     .arg(kSettingsFileMaxBytes));
+    // The size is read again from what arrives: the file may grow while it is read.
+    const QByteArray content = file.read(kSettingsFileMaxBytes + 1);
+    if (content.size() > kSettingsFileMaxBytes)
+        fail(QStringLiteral("o arquivo de configuração %1 é grande demais (mais de %2 bytes)")
+                     .arg(path)
+                     .arg(kSettingsFileMaxBytes));
 
     QStringList lines;
     int number = 0;
-    while (!file.atEnd()) {
+    for (const QByteArray &raw : content.split('\n')) {
         ++number;
-        QString line = QString::fromUtf8(file.readLine());
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        QString line = QString::fromUtf8(raw);
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
         if (!line.contains(QLatin1Char('=')))
-            fail(QStringLiteral("settings file %1, line %2: expected NAME=value")
+            fail(QStringLiteral("o arquivo de configuração %1, linha %2: esperado NOME=valor")
                          .arg(path)
                          .arg(number));
         lines.append(line);

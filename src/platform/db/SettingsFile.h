@@ -4,7 +4,7 @@
 // One "NAME=value" line per setting, for example "SERVER NAME=/abs/path/erp.db", "USER NAME=",
 // "PASSWORD=" and "RolePassword=". The file holds passwords, so it is created readable and
 // writable by its owner only (mode 0600 from the moment it exists) and is refused when anybody
-// else may read it. Errors name the file but never quote its content.
+// else may read or change it. Errors name the file but never quote its content.
 #pragma once
 
 #include <QString>
@@ -20,6 +20,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A settings file holds a few hundred bytes; a larger one is refused before it is read.
+inline constexpr qsizetype kSettingsFileMaxBytes = 64 * 1024;
+
 // Name of the settings file in the folder of a database.
 inline constexpr char kSettingsFileName[] = "norva.conf";
 
@@ -32,8 +35,9 @@ QString settingsPathFor(const QString &databasePath);
 void writeSettings(const QString &path, const QStringList &lines);
 
 // The "NAME=value" lines of the file at `path`, in file order, blank lines left out. Fails with
-// SettingsError when the file is missing, unreadable, readable by its group or by others, or
-// holds a line without "=".
+// SettingsError (a Portuguese text for the user) when the file is missing, unreadable, not a
+// regular file (a FIFO never blocks the caller), readable or writable by its group or by others,
+// larger than kSettingsFileMaxBytes, or holds a line without "=".
 QStringList readSettings(const QString &path);
 
 // The value of the first line whose name equals `name` without regard to case; `fallback` when

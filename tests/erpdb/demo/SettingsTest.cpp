@@ -77,7 +77,7 @@ TEST_F(SettingsFile, RefusesToOverwrite)
 {
     writeRaw(path(), "PASSWORD=old\n", 0600);
     const std::string message = errorOf([&] { writeSettings(path(), {QStringLiteral("A=1")}); });
-    EXPECT_NE(message.find("exists already"), std::string::npos) << message;
+    EXPECT_NE(message.find("já existe"), std::string::npos) << message;
     EXPECT_EQ(readSettings(path()), QStringList {QStringLiteral("PASSWORD=old")});
 }
 
@@ -86,27 +86,46 @@ TEST_F(SettingsFile, ModeDecidesWhetherItIsRead)
     struct Case
     {
         mode_t mode;
-        bool accepted;
+        const char *refusal; // part of the message; empty when the file is read
     };
+    const char *readable = "pode ser lido por outros usuários";
+    const char *writable = "pode ser alterado por outros usuários";
     const Case cases[] = {
-            {0600, true},  {0400, true},  {0700, true},  {0620, true}, // others may not read it
-            {0640, false}, {0604, false}, {0644, false}, {0660, false}, {0444, false},
+            {0600, ""},       {0400, ""},       {0700, ""},       {0640, readable},
+            {0604, readable}, {0644, readable}, {0660, readable}, {0444, readable},
+            // Whoever may change the file may send the passwords to a server of his own.
+            {0620, writable}, {0622, writable}, {0602, writable},
     };
     const QByteArray content = QByteArray("PASSWORD=") + kSecret + "\n";
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.mode));
         writeRaw(path(), content, c.mode);
         const std::string message = errorOf([&] { readSettings(path()); });
-        if (c.accepted) {
+        if (*c.refusal == 0) {
             EXPECT_EQ(message, "");
         } else {
             EXPECT_NE(message.find(path().toStdString()), std::string::npos) << message;
-            EXPECT_NE(message.find("readable by users other than its owner"), std::string::npos)
-                    << message;
+            EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
             EXPECT_EQ(message.find(kSecret), std::string::npos) << message;
         }
         QFile::remove(path());
     }
+}
+
+// What is not a small regular file is refused at once: a FIFO never blocks the reader, a
+// directory is no file, and a huge file is refused before it is read.
+TEST_F(SettingsFile, RefusesWhatIsNoSmallRegularFile)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.conf")).constData(), 0600), 0);
+    EXPECT_NE(errorOf([&] { readSettings(path("fifo.conf")); }).find("não é um arquivo comum"),
+              std::string::npos);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("dir.conf")));
+    EXPECT_NE(errorOf([&] { readSettings(path("dir.conf")); }).find("não é um arquivo comum"),
+              std::string::npos);
+    writeRaw(path(), QByteArray(norva::db::kSettingsFileMaxBytes + 1, 'x'), 0600);
+    EXPECT_NE(errorOf([&] { readSettings(path()); }).find("grande demais"), std::string::npos);
+    writeRaw(path(), QByteArray("A=") + QByteArray(norva::db::kSettingsFileMaxBytes - 2, 'x'), 0600);
+    EXPECT_EQ(readSettings(path()).size(), 1);
 }
 
 TEST_F(SettingsFile, ReadErrorsNameTheFileButNotItsContent)
@@ -116,7 +135,7 @@ TEST_F(SettingsFile, ReadErrorsNameTheFileButNotItsContent)
 
     writeRaw(path(), QByteArray("USER NAME=X\n") + kSecret + "\n", 0600);
     const std::string malformed = errorOf([&] { readSettings(path()); });
-    EXPECT_NE(malformed.find("line 2"), std::string::npos) << malformed;
+    EXPECT_NE(malformed.find("linha 2: esperado NOME=valor"), std::string::npos) << malformed;
     EXPECT_EQ(malformed.find(kSecret), std::string::npos) << malformed;
 }
 
