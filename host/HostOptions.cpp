@@ -9,7 +9,16 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cmath>
+
 namespace norva::host {
+
+namespace {
+
+// The largest code a double holds exactly: codes travel as doubles to the module.
+constexpr qlonglong kMaxCode = (qlonglong(1) << 53) - 1;
+
+} // namespace
 
 HostOptions parseHostOptions(const QStringList &arguments)
 {
@@ -60,17 +69,29 @@ HostOptions parseHostOptions(const QStringList &arguments)
         throw OptionsError(QStringLiteral("Argumento inesperado: %1")
                                    .arg(parser.positionalArguments().constFirst())
                                    .toStdString());
-    if (parser.isSet(user) != parser.isSet(password))
-        throw OptionsError("--user e --password vão juntos.");
+    if (parser.isSet(password) && !parser.isSet(user))
+        throw OptionsError("--password só vale com --user.");
 
     HostOptions options;
     options.databasePath = parser.value(database);
     options.user = parser.value(user);
-    options.password = parser.value(password);
+    if (parser.isSet(password)) {
+        options.password = parser.value(password);
+        options.warnings << QStringLiteral(
+                "Aviso: a senha de --password fica visível a todos os usuários desta máquina na "
+                "lista de processos; prefira a variável NORVA_PASSWORD ou o arquivo de "
+                "configuração.");
+    } else if (parser.isSet(user)) {
+        options.password = qEnvironmentVariable("NORVA_PASSWORD");
+        if (options.password.isEmpty())
+            throw OptionsError("--user precisa da senha: defina a variável NORVA_PASSWORD.");
+    }
     if (parser.isSet(company)) {
         bool ok = false;
         const double code = QLocale::c().toDouble(parser.value(company), &ok);
-        if (!ok || code <= 0)
+        // Not a number, infinite, fractional or beyond what a code can be: no company.
+        if (!ok || !std::isfinite(code) || code <= 0 || code != std::trunc(code)
+            || code > kMaxCode)
             throw OptionsError(QStringLiteral("--company espera um código de empresa, não %1.")
                                        .arg(parser.value(company))
                                        .toStdString());
@@ -109,7 +130,7 @@ HostOptions parseHostOptions(const QStringList &arguments)
             return fallback;
         bool ok = false;
         const qlonglong value = parser.value(option).toLongLong(&ok);
-        if (!ok || value < 0)
+        if (!ok || value < 0 || value > kMaxCode)
             throw OptionsError(QStringLiteral("--%1 espera um código, não %2.")
                                        .arg(option.names().constFirst(), parser.value(option))
                                        .toStdString());

@@ -1,13 +1,15 @@
 // The command line of norva-host, the reference host program:
 //
-//   norva-host [--database PATH] [--user U --password P] [--company N] [--module LIB]
+//   norva-host [--database PATH] [--user U [--password P]] [--company N] [--module LIB]
 //              [--screenshot FILE]
 //
 //   --database PATH   the embedded ERP database file; without it, the database named by the
 //                     settings file of NORVA_SETTINGS
-//   --user, --password  the logon account; without them, the settings file's "USER NAME" and
-//                     "PASSWORD" (the settings file beside PATH, norva.conf, or NORVA_SETTINGS
-//                     when no PATH is given)
+//   --user U          the logon account, its password from the variable NORVA_PASSWORD;
+//                     without it, the settings file's "USER NAME" and "PASSWORD" (the settings
+//                     file beside PATH, norva.conf, or NORVA_SETTINGS when no PATH is given)
+//   --password P      the password on the command line: accepted with a warning, since every
+//                     local user can read it in the process list
 //   --company N       the company context of the host's session; without it, the first
 //                     company the user may see
 //   --module LIB      the module library; by default libRelOrdensCompraPrevisaoEntrega.so in
@@ -65,6 +67,7 @@ struct HostOptions
     QString modulePath;
     QString screenshotPath;
     std::optional<PdfRequestOptions> pdf;
+    QStringList warnings; // for standard error, for example about a password on the command line
 };
 
 // Parses arguments (arguments[0] is the program). Throws OptionsError with a message for the

@@ -22,6 +22,8 @@ int main(int argc, char *argv[])
     norva::host::HostOptions options;
     try {
         options = norva::host::parseHostOptions(QApplication::arguments());
+        for (const QString &warning : std::as_const(options.warnings))
+            std::fprintf(stderr, "norva-host: %s\n", qPrintable(warning));
     } catch (const norva::host::OptionsError &e) {
         std::fprintf(stderr, "norva-host: %s\n", e.what());
         return 2;

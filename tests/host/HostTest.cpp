@@ -81,6 +81,20 @@ TEST(HostOptionsTest, ReadsEveryOption)
     EXPECT_EQ(*options.company, 3);
     EXPECT_EQ(options.modulePath, QStringLiteral("/m.so"));
     EXPECT_EQ(options.screenshotPath, QStringLiteral("/s.png"));
+    // A password on the command line is visible in the process list: accepted with a warning.
+    ASSERT_EQ(options.warnings.size(), 1);
+    EXPECT_TRUE(options.warnings[0].contains(QStringLiteral("NORVA_PASSWORD")));
+    EXPECT_FALSE(options.warnings[0].contains(QStringLiteral("p ")));
+}
+
+TEST(HostOptionsTest, PasswordComesFromTheEnvironmentWithoutAWarning)
+{
+    qputenv("NORVA_PASSWORD", "do-ambiente");
+    const HostOptions options = parseHostOptions(
+            {QStringLiteral("norva-host"), QStringLiteral("--user"), QStringLiteral("u")});
+    qunsetenv("NORVA_PASSWORD");
+    EXPECT_EQ(options.password, QStringLiteral("do-ambiente"));
+    EXPECT_TRUE(options.warnings.isEmpty());
 }
 
 TEST(HostOptionsTest, DefaultsTakeTheModuleFromTheLibFolder)
@@ -101,6 +115,15 @@ TEST(HostOptionsTest, RefusesWhatItCannotUseWithoutShowingThePassword)
             {QStringLiteral("--user"), QStringLiteral("u")},
             {QStringLiteral("--company"), QStringLiteral("x")},
             {QStringLiteral("--company"), QStringLiteral("0")},
+            // Not finite, not whole or beyond any code: never "every company".
+            {QStringLiteral("--company"), QStringLiteral("nan")},
+            {QStringLiteral("--company"), QStringLiteral("inf")},
+            {QStringLiteral("--company"), QStringLiteral("1e300")},
+            {QStringLiteral("--company"), QStringLiteral("2.5")},
+            {QStringLiteral("--pdf"), QStringLiteral("/r.pdf"), QStringLiteral("--supplier"),
+             QStringLiteral("99999999999999999999")},
+            {QStringLiteral("--pdf"), QStringLiteral("/r.pdf"), QStringLiteral("--family"),
+             QStringLiteral("9007199254740993")},
             {QStringLiteral("extra")},
             {QStringLiteral("--bogus")},
             {QStringLiteral("--database")},
