@@ -9,40 +9,14 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace norva::controls {
-
-namespace {
-
-// The door picture of B_Sair, drawn here; QIcon derives its disabled look from it.
-QIcon exitPicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 128), 1.2));
-    painter.setBrush(QColor(205, 170, 110));
-    painter.drawRect(QRectF(3.5, 1.5, 8, 13));
-    painter.setBrush(QColor(0, 0, 128));
-    painter.drawEllipse(QPointF(9.5, 8.5), 0.9, 0.9);
-    painter.setPen(QPen(QColor(200, 0, 0), 1.6));
-    painter.drawLine(QPointF(12, 8), QPointF(15.5, 8));
-    painter.drawLine(QPointF(13.8, 6), QPointF(15.5, 8));
-    painter.drawLine(QPointF(13.8, 10), QPointF(15.5, 8));
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     : TF_Global_Form5(parent)
@@ -58,7 +32,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     setPalette(black);
     setKeyPreview(true);
 
-    B_Sair = new TToolBarButton(QStringLiteral("&Sair"), exitPicture(), QSize(65, 26), ToolBar1);
+    B_Sair = new TToolBarButton(QStringLiteral("&Sair"), norva::ui::Picture::Exit, QSize(65, 26),
+                                ToolBar1);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
     ToolBar1->addWidget(B_Sair);

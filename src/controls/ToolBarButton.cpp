@@ -1,7 +1,6 @@
 // The list windows' tool bar button: picture on top, caption below, both inside the button.
 #include "controls/ToolBarButton.h"
 
-#include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -14,12 +13,13 @@ constexpr int kCaptionPixels = 11;
 
 } // namespace
 
-TToolBarButton::TToolBarButton(const QString &caption, const QIcon &picture, QSize size, QWidget *parent)
+TToolBarButton::TToolBarButton(const QString &caption, norva::ui::Picture picture, QSize size,
+                               QWidget *parent)
     : QToolButton(parent)
 {
     setText(caption);
-    setIcon(picture);
     setIconSize(QSize(kPictureSize, kPictureSize));
+    setIcon(norva::ui::Pictures::icon(picture, iconSize()));
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setFixedSize(size);

@@ -4,6 +4,8 @@
 // one draws the picture from the top edge and the caption in the rest, so both always fit.
 #pragma once
 
+#include "platform/ui/Pictures.h"
+
 #include <QToolButton>
 
 namespace norva::controls {
@@ -14,7 +16,8 @@ class TToolBarButton : public QToolButton
 
 public:
     // A flat button of the given size with a 12-pixel picture and an 11-pixel bold navy caption.
-    TToolBarButton(const QString &caption, const QIcon &picture, QSize size, QWidget *parent = nullptr);
+    TToolBarButton(const QString &caption, norva::ui::Picture picture, QSize size,
+                   QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

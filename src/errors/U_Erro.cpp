@@ -7,13 +7,14 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Pictures.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolButton>
@@ -22,36 +23,6 @@ namespace norva::errors {
 
 TF_Erro *F_Erro = nullptr;
 
-namespace {
-
-// The icon picture, 53 by 57 pixels: a navy-rimmed warning sign of our own drawing.
-class IconPicture : public QWidget
-{
-public:
-    explicit IconPicture(QWidget *parent) : QWidget(parent) { setFixedSize(53, 57); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath triangle;
-        triangle.moveTo(26.5, 4);
-        triangle.lineTo(50, 50);
-        triangle.lineTo(3, 50);
-        triangle.closeSubpath();
-        p.setPen(QPen(QColor(0, 0, 128), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(QColor(255, 204, 0));
-        p.drawPath(triangle);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 128));
-        p.drawRoundedRect(QRectF(24, 18, 5, 19), 2, 2);
-        p.drawEllipse(QPointF(26.5, 43), 3, 3);
-    }
-};
-
-} // namespace
-
 TF_Erro::TF_Erro(QWidget *parent)
     : Form(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
@@ -59,9 +30,12 @@ TF_Erro::TF_Erro(QWidget *parent)
     setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(479, 208);
 
-    auto *icon = new IconPicture(this);
+    // The warning sign, 53 by 57 pixels.
+    auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Image2"));
-    icon->move(164, 14);
+    icon->setGeometry(164, 14, 53, 57);
+    icon->setPixmap(norva::ui::Pictures::pixmap(norva::ui::Picture::Warning, icon->size(),
+                                                devicePixelRatioF()));
     icon->setFocusPolicy(Qt::NoFocus);
 
     Memo1 = new QPlainTextEdit(this);

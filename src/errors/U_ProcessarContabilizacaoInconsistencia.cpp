@@ -17,9 +17,7 @@
 
 #include <QHash>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
-#include <QPainter>
 #include <QPrinter>
 #include <QTableView>
 #include <QToolBar>
@@ -40,22 +38,6 @@ void runBlock(const QString &block)
     norva::db::Query query(databaseName());
     query.setLines({block});
     query.execSQL();
-}
-
-// The printer picture of B_Imprime, drawn here.
-QIcon printerPicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QColor(0, 0, 128));
-    p.setBrush(Qt::white);
-    p.drawRect(4, 1, 8, 5);
-    p.setBrush(QColor(170, 170, 190));
-    p.drawRect(1, 6, 14, 6);
-    p.setBrush(Qt::white);
-    p.drawRect(4, 10, 8, 5);
-    return QIcon(pixmap);
 }
 
 // The rows of Q_Inconsistencia with the grid's headings in place of the column names.
@@ -109,8 +91,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     resize(885, 560);
 
     ToolBar1->addSeparator();
-    B_Imprime = new norva::controls::TToolBarButton(QStringLiteral("&Imprime"), printerPicture(),
-                                                    QSize(70, 26), ToolBar1);
+    B_Imprime = new norva::controls::TToolBarButton(
+            QStringLiteral("&Imprime"), norva::ui::Picture::Print, QSize(70, 26), ToolBar1);
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
     ToolBar1->addWidget(B_Imprime);

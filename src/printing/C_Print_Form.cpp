@@ -10,6 +10,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Pictures.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -19,8 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPrinter>
 #include <QScreen>
 #include <QShowEvent>
@@ -32,59 +31,12 @@
 
 namespace norva::printing {
 
+using norva::ui::Picture;
+using norva::ui::Pictures;
+
 namespace {
 
 const QColor Navy(0x00, 0x00, 0x80);
-
-enum class Picture { Preview, Print, Exit };
-
-// The buttons' pictures, drawn here so that they look the same on every desktop.
-QIcon drawnIcon(Picture picture)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor dark(0x20, 0x20, 0x20);
-    p.setPen(QPen(dark, 1));
-    switch (picture) {
-    case Picture::Preview:
-        // A sheet under a magnifying glass.
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 0.5, 10, 13));
-        p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-        for (double y = 3.5; y < 10; y += 2)
-            p.drawLine(QPointF(3.5, y), QPointF(9.5, y));
-        p.setPen(QPen(Navy, 1.6));
-        p.setBrush(QColor(0xd0, 0xe8, 0xff));
-        p.drawEllipse(QPointF(9.5, 9), 3.3, 3.3);
-        p.drawLine(QPointF(12, 11.5), QPointF(15, 14.8));
-        break;
-    case Picture::Print:
-        // A printer with a sheet coming out of it.
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4, 1, 8, 5));
-        p.setBrush(QColor(0xa0, 0xa0, 0xa8));
-        p.drawRoundedRect(QRectF(1, 6, 14, 6), 1, 1);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4, 10, 8, 5));
-        p.setBrush(QColor(0x20, 0xa0, 0x20));
-        p.drawEllipse(QPointF(12.5, 8), 0.8, 0.8);
-        break;
-    case Picture::Exit:
-        // A door with an arrow leaving through it.
-        p.setPen(QPen(Navy, 1.2));
-        p.setBrush(QColor(205, 170, 110));
-        p.drawRect(QRectF(3.5, 1.5, 8, 13));
-        p.setPen(QPen(QColor(200, 0, 0), 1.6));
-        p.drawLine(QPointF(12, 8), QPointF(15.5, 8));
-        p.drawLine(QPointF(13.8, 6), QPointF(15.5, 8));
-        p.drawLine(QPointF(13.8, 10), QPointF(15.5, 8));
-        break;
-    }
-    p.end();
-    return QIcon(pixmap);
-}
 
 QToolButton *speedButton(QToolBar *bar, const char *name, const QString &caption,
                          const QString &hint, Picture picture)
@@ -93,7 +45,8 @@ QToolButton *speedButton(QToolBar *bar, const char *name, const QString &caption
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
     button->setToolTip(hint);
-    button->setIcon(drawnIcon(picture));
+    button->setIconSize(QSize(16, 16));
+    button->setIcon(Pictures::icon(picture, button->iconSize()));
     button->setAutoRaise(true); // flat
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFixedSize(80, 26);

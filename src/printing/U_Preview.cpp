@@ -8,6 +8,7 @@
 #include "controls/NumEdit.h"
 #include "platform/reporting/viewer/ReportViewer.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Pictures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -34,6 +34,8 @@ namespace norva::printing {
 
 using norva::controls::TNumEdit;
 using norva::reporting::ReportViewer;
+using norva::ui::Picture;
+using norva::ui::Pictures;
 
 namespace {
 
@@ -62,71 +64,6 @@ const ZoomEntry ZoomEntries[] = {
 // How many lines a paging key scrolls.
 constexpr int LinesPerPageKey = 10;
 
-// ---- pictures of the buttons, drawn so that they look the same on every desktop
-
-enum class Picture { Exit, Print, First, Previous, Next, Last };
-
-QIcon drawnIcon(Picture picture, int side)
-{
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 24.0, side / 24.0); // drawn on a 24 × 24 grid
-    const QColor dark(0x20, 0x20, 0x20);
-    p.setPen(QPen(dark, 1.2));
-
-    const auto triangle = [&](double tipX, double baseX) {
-        QPainterPath path;
-        path.moveTo(tipX, 12);
-        path.lineTo(baseX, 5);
-        path.lineTo(baseX, 19);
-        path.closeSubpath();
-        p.fillPath(path, Navy);
-    };
-    switch (picture) {
-    case Picture::Exit:
-        // An open door with an arrow leaving through it.
-        p.setBrush(QColor(0xc8, 0x9b, 0x5a));
-        p.drawRect(QRectF(3, 2, 11, 20));
-        p.setBrush(QColor(0x8b, 0x5a, 0x2b));
-        p.drawPolygon(QPolygonF({QPointF(3, 2), QPointF(9, 5), QPointF(9, 24), QPointF(3, 22)}));
-        p.setPen(QPen(QColor(0xb0, 0x10, 0x10), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(12, 12), QPointF(22, 12));
-        p.drawPolyline(QPolygonF({QPointF(18, 8), QPointF(22, 12), QPointF(18, 16)}));
-        break;
-    case Picture::Print:
-        // A printer with a sheet coming out of it.
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6, 2, 12, 8));
-        p.setBrush(QColor(0xa0, 0xa0, 0xa8));
-        p.drawRoundedRect(QRectF(2, 9, 20, 9), 1.5, 1.5);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6, 15, 12, 7));
-        p.drawLine(QPointF(8, 18), QPointF(16, 18));
-        p.drawLine(QPointF(8, 20), QPointF(14, 20));
-        p.setBrush(QColor(0x20, 0xa0, 0x20));
-        p.drawEllipse(QPointF(19, 12), 1, 1);
-        break;
-    case Picture::First:
-        p.fillRect(QRectF(5, 5, 2.5, 14), Navy);
-        triangle(8, 18);
-        break;
-    case Picture::Previous:
-        triangle(7, 17);
-        break;
-    case Picture::Next:
-        triangle(17, 7);
-        break;
-    case Picture::Last:
-        triangle(16, 6);
-        p.fillRect(QRectF(16.5, 5, 2.5, 14), Navy);
-        break;
-    }
-    p.end();
-    return QIcon(pixmap);
-}
-
 // A toolbar with a sunken line along its bottom edge.
 class LinedToolBar : public QToolBar
 {
@@ -151,8 +88,8 @@ QToolButton *toolbarButton(QWidget *parent, const QString &caption, const QStrin
     auto *button = new QToolButton(parent);
     button->setText(caption);
     button->setToolTip(hint);
-    button->setIcon(drawnIcon(picture, 24));
     button->setIconSize(QSize(24, 24));
+    button->setIcon(Pictures::icon(picture, button->iconSize()));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setFixedSize(65, 50);
@@ -170,8 +107,8 @@ QToolButton *speedButton(QWidget *parent, const QString &hint, Picture picture, 
 {
     auto *button = new QToolButton(parent);
     button->setToolTip(hint);
-    button->setIcon(drawnIcon(picture, 16));
     button->setIconSize(QSize(16, 16));
+    button->setIcon(Pictures::icon(picture, button->iconSize()));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(left, 20, 25, 25);
@@ -250,9 +187,10 @@ TF_Preview::TF_Preview(QWidget *owner)
     Panel2 = toolbarBox(ToolBar1, Label2, QStringLiteral("Paginação"), QSize(155, 49));
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Label2->setObjectName(QStringLiteral("Label2"));
-    SpeedButton3 = speedButton(Panel2, QStringLiteral("Primeira página"), Picture::First, 4);
+    SpeedButton3 = speedButton(Panel2, QStringLiteral("Primeira página"), Picture::FirstPage, 4);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton4 = speedButton(Panel2, QStringLiteral("Página anterior"), Picture::Previous, 29);
+    SpeedButton4
+            = speedButton(Panel2, QStringLiteral("Página anterior"), Picture::PreviousPage, 29);
     SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
@@ -266,9 +204,9 @@ TF_Preview::TF_Preview(QWidget *owner)
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    SpeedButton5 = speedButton(Panel2, QStringLiteral("Próxima página"), Picture::Next, 92);
+    SpeedButton5 = speedButton(Panel2, QStringLiteral("Próxima página"), Picture::NextPage, 92);
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
-    SpeedButton6 = speedButton(Panel2, QStringLiteral("Última página"), Picture::Last, 117);
+    SpeedButton6 = speedButton(Panel2, QStringLiteral("Última página"), Picture::LastPage, 117);
     SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
     ToolBar1->addWidget(Panel2);
 

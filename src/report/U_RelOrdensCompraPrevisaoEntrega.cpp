@@ -14,6 +14,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/WaitCursor.h"
 #include "printing/U_Preview.h"
 #include "report/layouts/RelatorioLayouts.h"
@@ -26,8 +27,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QToolButton>
@@ -54,38 +53,6 @@ const char *const MsgSituacao = "É preciso selecionar uma situação!";
 
 const char *const DateMask = "99/99/9999;_";
 
-// The search picture of the lookup buttons, drawn so that it looks the same on every desktop.
-QIcon searchPicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x00, 0x00, 0x80), 1.6));
-    p.setBrush(QColor(0xd0, 0xe8, 0xff));
-    p.drawEllipse(QPointF(6.5, 6.5), 4.3, 4.3);
-    p.setPen(QPen(QColor(0x60, 0x40, 0x20), 2.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(9.8, 9.8), QPointF(14.5, 14.5));
-    p.end();
-    return QIcon(pixmap);
-}
-
-QIcon calendarPicture()
-{
-    QPixmap pixmap(14, 14);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QColor(0x40, 0x40, 0x40));
-    p.setBrush(Qt::white);
-    p.drawRect(1, 2, 11, 10);
-    p.fillRect(1, 2, 12, 3, QColor(0xb0, 0x20, 0x20));
-    for (int y = 7; y <= 10; y += 3)
-        for (int x = 3; x <= 9; x += 3)
-            p.fillRect(x, y, 2, 2, QColor(0x40, 0x40, 0x40));
-    p.end();
-    return QIcon(pixmap);
-}
-
 QString wholeNumber(double value)
 {
     return QString::number(static_cast<qint64>(value));
@@ -99,7 +66,9 @@ TcxDateEdit::TcxDateEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setInputMask(QLatin1String(DateMask));
-    QAction *calendar = addAction(calendarPicture(), QLineEdit::TrailingPosition);
+    QAction *calendar
+            = addAction(norva::ui::Pictures::icon(norva::ui::Picture::Calendar, QSize(14, 14)),
+                        QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Calendário"));
     connect(calendar, &QAction::triggered, this, [this] { showCalendar(); });
 }
@@ -196,7 +165,8 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     const auto lookupButton = [area](const char *name) {
         auto *button = new QToolButton(area);
         button->setObjectName(QLatin1String(name));
-        button->setIcon(searchPicture());
+        button->setIconSize(QSize(16, 16));
+        button->setIcon(norva::ui::Pictures::icon(norva::ui::Picture::Search, button->iconSize()));
         button->setAutoRaise(true);
         button->setFixedSize(22, 21);
         button->setFocusPolicy(Qt::NoFocus);

@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,31 @@ TEST_F(ReportEntryPointTest, NonModalFormsStayOpenTogetherAndClosingOnlyHidesThe
     plugin.unload();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(ReportEntryPointTest, TheWindowOfTheLoadedPluginShowsThePicturesOfItsButtons)
+{
+    // The pictures are resources of the shared UI library: the window the plug-in makes finds
+    // them, at the size of each button.
+    plugin.report(nullptr, 0);
+    const QList<QWidget *> forms = reportForms();
+    ASSERT_EQ(forms.size(), 1);
+    QList<QImage> pictures;
+    for (const char *name : {"B_Visualiza", "B_Imprime", "B_Sair", "b_fornecedor"}) {
+        SCOPED_TRACE(name);
+        const auto *button = forms[0]->findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        ASSERT_EQ(picture.size(), button->iconSize());
+        bool drawn = false;
+        for (int y = 0; y < picture.height() && !drawn; ++y)
+            for (int x = 0; x < picture.width() && !drawn; ++x)
+                drawn = qAlpha(picture.pixel(x, y)) == 255;
+        EXPECT_TRUE(drawn);
+        for (const QImage &other : pictures)
+            EXPECT_FALSE(other == picture);
+        pictures.append(picture);
+    }
 }
 
 TEST_F(ReportEntryPointTest, AFailingServerClockFailsTheCallInBothModesAndShowsNoForm)
