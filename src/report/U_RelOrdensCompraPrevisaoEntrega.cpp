@@ -27,11 +27,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace norva::report {
@@ -53,9 +55,14 @@ const char *const MsgSituacao = "É preciso selecionar uma situação!";
 
 const char *const DateMask = "99/99/9999;_";
 
-QString wholeNumber(double value)
+// The code as its shortest exact decimal, never in exponent form: 12, 12.7,
+// 100000000000000000000. A code that is no whole number then matches no row, as when the
+// report binds it; a cast to an integer would turn 12.7 into 12, and is undefined beyond 64 bits.
+QString exactNumber(double value)
 {
-    return QString::number(static_cast<qint64>(value));
+    if (!std::isfinite(value))
+        return QStringLiteral("NULL"); // compares with nothing
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -357,10 +364,10 @@ QString TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(double familia)
     QString sql
             = QStringLiteral("Select /*PRG# 7851*/ codigo_material \"Código\", nome \"Matérial\""
                              " From Norva_Mat.Material ");
-    // The family code is a number read from a numeric field, written as a whole number: no
-    // text typed by the user reaches the statement.
+    // The family code is a number read from a numeric field, written by the program as digits:
+    // no text typed by the user reaches the statement.
     if (familia != 0)
-        sql += QStringLiteral("where codigo_familia = ") + wholeNumber(familia);
+        sql += QStringLiteral("where codigo_familia = ") + exactNumber(familia);
     return sql;
 }
 

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace norva::report::test {
 namespace {
 
@@ -270,14 +272,21 @@ TEST_F(ReportWindowTest, MaterialLookupOffersTheMaterialsOfTheFamilyOnly)
     {
         const char *familia;
         QStringList materials;
+        const char *written; // the family code as the statement holds it
     };
     for (const Case &c :
-         {Case {"12", {QStringLiteral("1201"), QStringLiteral("1202")}},
-          Case {"100", {QStringLiteral("1000")}},
-          Case {"", {QStringLiteral("1000"), QStringLiteral("1201"), QStringLiteral("1202")}}}) {
+         {Case {"12", {QStringLiteral("1201"), QStringLiteral("1202")}, "12"},
+          Case {"100", {QStringLiteral("1000")}, "100"},
+          Case {"", {QStringLiteral("1000"), QStringLiteral("1201"), QStringLiteral("1202")}, ""},
+          // A code beyond any family is written as it is, as the report binds it: no family
+          // has it, so no material is offered.
+          Case {"=1e20", {}, "100000000000000000000"}}) {
         SCOPED_TRACE(c.familia);
         form->setActiveControl(form->NumEdit3);
-        retype(form->NumEdit3, QString::fromLatin1(c.familia));
+        if (*c.familia == '=')
+            form->NumEdit3->setValue(QByteArray(c.familia + 1).toDouble());
+        else
+            retype(form->NumEdit3, QString::fromLatin1(c.familia));
         LookupSeen seen;
         onLookup(seen, 0, QString());
         QTest::mouseClick(form->b_material, Qt::LeftButton);
@@ -287,9 +296,28 @@ TEST_F(ReportWindowTest, MaterialLookupOffersTheMaterialsOfTheFamilyOnly)
         EXPECT_EQ(listed, c.materials);
         if (*c.familia)
             EXPECT_TRUE(seen.statement.contains(QStringLiteral("where codigo_familia = ")
-                                                + QString::fromLatin1(c.familia)));
+                                                + QString::fromLatin1(c.written) + u'\n'))
+                    << seen.statement.toStdString();
         else
             EXPECT_FALSE(seen.statement.contains(QStringLiteral("codigo_familia =")));
+    }
+}
+
+// The family code reaches the material statement as its exact decimal, never through a cast
+// to an integer (which turned 12.7 into family 12, and is undefined for 1e20).
+TEST(ReportWindowStatements, MaterialStatementWritesTheFamilyCodeExactly)
+{
+    const struct
+    {
+        double familia;
+        const char *written;
+    } cases[] = {{12, "12"}, {-3, "-3"}, {12.7, "12.7"}, {1e20, "100000000000000000000"},
+                 {std::numeric_limits<double>::infinity(), "NULL"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_TRUE(TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(c.familia)
+                            .endsWith(QStringLiteral("where codigo_familia = ")
+                                      + QString::fromLatin1(c.written)));
     }
 }
 
