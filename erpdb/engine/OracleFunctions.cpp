@@ -293,8 +293,15 @@ void substr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    qsizetype pos = static_cast<qsizetype>(std::trunc(sqlite3_value_double(argv[1])));
     const qsizetype size = text->size();
+    // Positions beyond the text, however far (or not a number at all), give null: the value is
+    // clamped before it becomes an integer.
+    const double position = std::trunc(sqlite3_value_double(argv[1]));
+    if (!(std::fabs(position) <= static_cast<double>(size))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qsizetype pos = static_cast<qsizetype>(position);
     if (pos == 0)
         pos = 1;
     if (pos < 0)

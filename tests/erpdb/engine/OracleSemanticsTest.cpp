@@ -52,6 +52,8 @@ TEST_F(OracleSemantics, EmptyTextIsNull)
         {"select count(*) from dual where ?1 is null", {Value::text(QString())}, "1"},
         {"select count(*) from dual where ?1 = ''", {Value::text(QStringLiteral("x"))}, "0"},
         {"select substr('abc', 5) from dual", {}, "null"},
+        {"select substr('abc', 1e30), substr('abc', -1e30), substr('abc', 2, 1e30) from dual", {},
+         "null | null | 'bc'"},
         {"select upper('') from dual", {}, "null"},
     });
 }
