@@ -77,6 +77,27 @@ QByteArray hostileBmp()
     return b;
 }
 
+// An 8-bit paletted BMP of width x height, its pixels compressed as given (0: none, 1: RLE8),
+// with pixelBytes after the 256-colour palette.
+QByteArray bmp8(qint32 width, qint32 height, quint32 compression, const QByteArray &pixelBytes)
+{
+    QByteArray b(14 + 40 + 256 * 4, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(quint32(b.size() + pixelBytes.size()), b.data() + 2);
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 10);
+    qToLittleEndian<quint32>(40, b.data() + 14);
+    qToLittleEndian<qint32>(width, b.data() + 18);
+    qToLittleEndian<qint32>(height, b.data() + 22);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(8, b.data() + 28);
+    qToLittleEndian<quint32>(compression, b.data() + 30);
+    qToLittleEndian<quint32>(quint32(pixelBytes.size()), b.data() + 34);
+    for (int i = 0; i < 256; ++i)
+        b[54 + 4 * i] = b[54 + 4 * i + 1] = b[54 + 4 * i + 2] = char(i);
+    return b + pixelBytes;
+}
+
 TEST_F(U_NORVATest, NomeEmpresaInCapitals)
 {
     const std::vector<std::pair<double, QString>> cases {
@@ -123,9 +144,21 @@ TEST_F(U_NORVATest, LogotipoEmpresaSkipsOnlyAMatchingHeader)
             {"truncated BMP", plain.left(40), false},
             {"truncated behind a header", header(1, 0x0100, 40) + plain.left(40), false},
             {"hostile dimensions", hostileBmp(), false},
+            // Qt decodes these from memory it never wrote: the logo changed from run to run.
+            {"8-bit BMP cut to 78 bytes", bmp8(6, 4, 0, QByteArray(4 * 8, '\x10')).left(78), false},
+            {"8-bit BMP without its last row", bmp8(6, 4, 0, QByteArray(3 * 8, '\x10')), false},
+            {"RLE-compressed 8-bit BMP", bmp8(6, 4, 1, QByteArrayLiteral("\x02\x10\x00\x01")),
+             false},
+            {"pixels cut short", plain.left(plain.size() - 4), false},
             {"no logo", QByteArray(), false},
     };
     setCompany(1);
+    // A whole 8-bit paletted BMP is a logo like any other.
+    erp.setLogo(1, bmp8(6, 4, 0, QByteArray(4 * 8, '\x10')));
+    const std::optional<QImage> paletted = LogotipoEmpresa();
+    ASSERT_TRUE(paletted.has_value());
+    EXPECT_EQ(paletted->size(), QSize(6, 4));
+    EXPECT_EQ(paletted->pixel(0, 0), qRgb(0x10, 0x10, 0x10));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         erp.setLogo(1, c.value);
