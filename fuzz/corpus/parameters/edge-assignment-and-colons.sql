@@ -1,0 +1,1 @@
+BEGIN x := :valor; END; ::a :1 :$x :#y

@@ -1,0 +1,1 @@
+select min(codigo_empresa) EMPRESA from norva_fis.empresa where norva.permissao_empresa(codigo_empresa) = 1

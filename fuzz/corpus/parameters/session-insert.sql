@@ -1,0 +1,1 @@
+insert into norva.norva_session (name, c_value, n_value) values (:name, :c_value, :n_value)

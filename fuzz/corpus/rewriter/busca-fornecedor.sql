@@ -1,0 +1,1 @@
+SELECT razao_social FROM NORVA_MAT.Fornecedor WHERE codigo_fornecedor = ?1

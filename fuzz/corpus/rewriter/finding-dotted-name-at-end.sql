@@ -1,0 +1,1 @@
+select codigo_familia frof norva_mat.

@@ -1,0 +1,7 @@
+SELECT * FROM (
+Select /*PRG# 7851*/ nome "Nome", username "Username" From Norva_rh.funcionario where username is not null
+)
+/* Clausula WHERE */
+WHERE LOWER("Nome") LIKE ?1
+/* Clausula ORDER BY */
+ORDER BY "Username"

@@ -1,0 +1,1 @@
+select RAZAO_SOCIAL NOME from NORVA_FIS.EMPRESA WHERE Codigo_Empresa=?1
