@@ -6,42 +6,21 @@
 // from run to run (a truncated file, or run-length coding that skips pixels). Qt itself is not
 // instrumented, so those pixels are found by decoding the image again into two buffers filled
 // beforehand with different bytes: the pixels the decoder wrote are equal in both.
+#include "module/LogoImage.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-// The report's decoding of a logo value (LogotipoEmpresa in src/module/U_NORVA.cpp): without
-// the 8-byte header (count 1, type 0x0100, then the size of what follows) when one precedes
-// the image, then QImage's BMP reader. Replace both with the module's own function once the
-// decoding has one that can be called without a database.
-QByteArray bitmapBytes(const QByteArray &value)
-{
-    constexpr qsizetype headerSize = 8;
-    if (value.size() < headerSize)
-        return value;
-    const auto *bytes = reinterpret_cast<const uchar *>(value.constData());
-    const quint16 count = qFromLittleEndian<quint16>(bytes);
-    const quint16 type = qFromLittleEndian<quint16>(bytes + 2);
-    const quint32 size = qFromLittleEndian<quint32>(bytes + 4);
-    if (count == 1 && type == 0x0100 && qsizetype(size) == value.size() - headerSize)
-        return value.mid(headerSize);
-    return value;
-}
-
-bool decodeLogo(const QByteArray &value, QImage &image)
-{
-    return image.loadFromData(bitmapBytes(value), "BMP");
-}
 
 // Decodes bitmap into an image of the given shape whose bytes all hold fill beforehand; the
 // BMP reader writes into an image of the right size and format instead of making a new one.
@@ -91,11 +70,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray value(reinterpret_cast<const char *>(data), qsizetype(size));
-    QImage image;
-    if (!decodeLogo(value, image))
+    const std::optional<QImage> decoded = norva::module::decodeLogo(value);
+    if (!decoded)
         return 0;
+    const QImage &image = *decoded;
 
-    const QByteArray bitmap = bitmapBytes(value);
+    const QByteArray bitmap = norva::module::logoBitmap(value);
     const QImage zeros = decodeOver(bitmap, image, 0x00);
     const QImage ones = decodeOver(bitmap, image, 0xff);
     if (zeros.isNull() || ones.isNull()) {
