@@ -1,7 +1,7 @@
 // Oracle error texts and the translation of SQLite's failures into them.
 #include "OracleErrors.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -6,10 +6,10 @@
 #include "ReportTestDatabase.h"
 
 #include "erpdb/demo/DemoDatabase.h"
-#include "erpdb/demo/Settings.h"
 #include "erpdb/engine/Provisioning.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SettingsFile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -439,12 +439,12 @@ TEST(RelatorioQueries, TotalsMatchTheListedOrdersOnGeneratedData)
         options.items = 3000;
         options.referenceDate = QDate(2026, 6, 15);
         const auto summary = norva::erpdb::createDemoDatabase(dir.filePath("erp.db"), options);
-        const QStringList settings = norva::erpdb::readSettings(summary.settingsPath);
+        const QStringList settings = norva::db::readSettings(summary.settingsPath);
         Database database(QStringLiteral("Data_Base"));
         QStringList params;
         for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
             params << QString::fromLatin1(name) + QLatin1Char('=')
-                            + norva::erpdb::settingValue(settings, QString::fromLatin1(name));
+                            + norva::db::settingValue(settings, QString::fromLatin1(name));
         database.setParams(params);
 
         RelatorioQueries q;

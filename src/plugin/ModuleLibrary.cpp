@@ -1,5 +1,5 @@
 // Load, DBSync, LibExit and unload of the module library.
-#include "module/ModuleLibrary.h"
+#include "plugin/ModuleLibrary.h"
 
 #include "errors/U_Erro.h"
 #include "lookup/C_PesquisaGlobal.h"
