@@ -1,5 +1,5 @@
 // Fixture of the lookup dialogs' tests: the module loaded and synchronised on a test database
-// (tests/errors' LoadedModule) with more suppliers, names with accents, a null trade name and
+// (support/LoadedModule.h) with more suppliers, names with accents, a null trade name and
 // codes whose text order differs from their number order; helpers that read the grid and send
 // keys to the focused control as the user would, and the opening of a dialog with the test's
 // steps run while it is shown.

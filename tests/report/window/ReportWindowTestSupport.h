@@ -1,5 +1,5 @@
 // Fixture of the report window's tests: the module loaded and synchronised with a host
-// connection (the load steps linked directly, as in tests/errors), whose connection goes
+// connection (the load steps linked directly, support/LoadedModule.h), whose connection goes
 // through a driver that records the statements and can fail chosen ones; a database with
 // orders due on the server's date; a report form shown and active; helpers that act on the
 // modal windows it opens (the lookup dialog, the preview) once they are shown.
