@@ -1,17 +1,35 @@
-# norva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# norva_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#                [EMBEDDED_DATABASE] [GMOCK])
 #
-# One GoogleTest executable per call, its cases registered with CTest one by one. Discovery
-# runs just before the tests, not at build time, so a sanitizer build stays quick to link.
+# One GoogleTest program, registered with CTest as one test: all its cases run in one process,
+# so Qt starts once per program and a suite's shared fixture is built once (SetUpTestSuite).
+# Programs that work on the embedded ERP database (EMBEDDED_DATABASE) get the main of
+# tests/support, which registers its driver as a host would; the others GoogleTest's own.
+# GMOCK links GoogleMock for programs that use it. Every program compiles with the precompiled
+# Qt and GoogleTest headers of norva_test_pch (tests/support).
 function(norva_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "EMBEDDED_DATABASE;GMOCK" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main
-                                          GTest::gmock Threads::Threads)
-    target_compile_definitions(${name} PRIVATE
-        NORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        NORVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}")
+    if(ARG_EMBEDDED_DATABASE)
+        target_link_libraries(${name} PRIVATE norva_test_main)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    if(ARG_GMOCK)
+        target_link_libraries(${name} PRIVATE GTest::gmock)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} norva_test_pch_interface)
+    norva_use_test_pch(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+# norva_use_test_pch(<target>): the precompiled headers of the test programs, for a program
+# that is not a test (the picture programs beside the tests). The target links
+# norva_test_pch_interface, so that it compiles with the flags the headers were made with.
+function(norva_use_test_pch target)
+    target_link_libraries(${target} PRIVATE norva_test_pch_interface)
+    target_precompile_headers(${target} REUSE_FROM norva_test_pch)
 endfunction()

@@ -1,7 +1,9 @@
 // norva-host: the reference host program. It plays the ERP's main program for the report
 // module: see Host.h for what it does and HostOptions.h for its command line.
-#include "Host.h"
-#include "HostOptions.h"
+#include "host/Host.h"
+#include "host/HostOptions.h"
+
+#include "erpdb/engine/EmbeddedDriver.h"
 
 #include <QApplication>
 
@@ -16,6 +18,8 @@ int main(int argc, char *argv[])
             && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The ERP database this host runs on is the embedded one.
+    norva::erpdb::registerEmbeddedDriver();
     QApplication::setApplicationName(QStringLiteral("norva-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norva ERP"));
 

@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
+#include "erpdb/engine/EmbeddedDriver.h"
 #include "erpdb/engine/Provisioning.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ void fill(const QString &path, long long rows)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    norva::erpdb::registerEmbeddedDriver();
     long long rows = 1000000;
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--rows"));

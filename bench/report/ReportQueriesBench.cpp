@@ -5,9 +5,10 @@
 //
 // Usage: bench_report_queries [ITEMS...]   (default: 10000 100000 1000000). Prints figures only.
 #include "erpdb/demo/DemoDatabase.h"
-#include "erpdb/demo/Settings.h"
+#include "erpdb/engine/EmbeddedDriver.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/SettingsFile.h"
 #include "report/RelatorioQueries.h"
 
 #include <QCoreApplication>
@@ -58,12 +59,12 @@ void benchmark(qint64 items)
     const auto summary = norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
     const double createMs = timer.elapsed();
 
-    const QStringList settings = norva::erpdb::readSettings(summary.settingsPath);
+    const QStringList settings = norva::db::readSettings(summary.settingsPath);
     norva::db::Database database(QStringLiteral("Data_Base"));
     QStringList params;
     for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
         params << QString::fromLatin1(name) + QLatin1Char('=')
-                        + norva::erpdb::settingValue(settings, QString::fromLatin1(name));
+                        + norva::db::settingValue(settings, QString::fromLatin1(name));
     database.setParams(params);
     database.open();
 
@@ -136,6 +137,7 @@ void benchmark(qint64 items)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    norva::erpdb::registerEmbeddedDriver();
     QList<qint64> sizes;
     for (int i = 1; i < argc; ++i)
         sizes << QByteArray(argv[i]).toLongLong();

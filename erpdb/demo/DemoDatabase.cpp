@@ -8,9 +8,9 @@
 #include "DemoRandom.h"
 #include "DemoSql.h"
 #include "DemoTables.h"
-#include "Settings.h"
 
 #include "erpdb/engine/Provisioning.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -785,7 +785,7 @@ DemoSummary createDemoDatabase(const QString &path, const DemoOptions &options)
 {
     const QFileInfo info(path);
     const QString databasePath = info.absoluteFilePath();
-    const QString settingsPath = settingsPathFor(databasePath);
+    const QString settingsPath = db::settingsPathFor(databasePath);
     if (info.exists())
         throw DemoError(QStringLiteral("%1 exists already; give the path of a new database")
                                 .arg(databasePath)
@@ -825,11 +825,11 @@ DemoSummary createDemoDatabase(const QString &path, const DemoOptions &options)
     }
 
     try {
-        writeSettings(settingsPath,
-                      {QStringLiteral("SERVER NAME=") + databasePath,
-                       QStringLiteral("USER NAME=") + QString::fromLatin1(kDemoUser),
-                       QStringLiteral("PASSWORD=") + userPassword,
-                       QStringLiteral("RolePassword=") + rolePassword});
+        db::writeSettings(settingsPath,
+                          {QStringLiteral("SERVER NAME=") + databasePath,
+                           QStringLiteral("USER NAME=") + QString::fromLatin1(kDemoUser),
+                           QStringLiteral("PASSWORD=") + userPassword,
+                           QStringLiteral("RolePassword=") + rolePassword});
     } catch (...) {
         // Without its settings nobody could log on to the database: do not leave it behind.
         removeDatabaseFiles(databasePath);

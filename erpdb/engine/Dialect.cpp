@@ -1,7 +1,7 @@
 // The Oracle-to-SQLite rewriter: a few passes over the token list of one statement.
 #include "Dialect.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 // its session state, statements translated by the dialect and rows read forwards.
 #include "EmbeddedDriver.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "Dialect.h"
 #include "OracleErrors.h"
 #include "OracleArithmetic.h"

@@ -1,7 +1,7 @@
 // Oracle error texts and the translation of SQLite's failures into them.
 #include "OracleErrors.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -28,7 +28,6 @@ QString tableDoesNotExist() { return QStringLiteral("ORA-00942: table or view do
 QString notAllVariablesBound() { return QStringLiteral("ORA-01008: not all variables bound"); }
 QString logonDenied() { return QStringLiteral("ORA-01017: invalid username/password; logon denied"); }
 QString noDataFound() { return QStringLiteral("ORA-01403: no data found"); }
-QString invalidNumber() { return QStringLiteral("ORA-01722: invalid number"); }
 QString missingDoubleQuote() { return QStringLiteral("ORA-01740: missing double quote in identifier"); }
 QString zeroLengthIdentifier() { return QStringLiteral("ORA-01741: illegal zero-length identifier"); }
 QString commentNotTerminated() { return QStringLiteral("ORA-01742: comment not terminated properly"); }

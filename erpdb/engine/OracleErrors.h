@@ -1,6 +1,9 @@
 // The Oracle error texts of the embedded database, and the one place where SQLite's failures
-// are turned into them. No text built here ever holds a statement or a password.
+// are turned into them. No text built here ever holds a statement or a password. The texts of
+// failed value conversions are the access layer's (platform/db/ConversionErrors.h).
 #pragma once
+
+#include "platform/db/ConversionErrors.h"
 
 #include <QString>
 
@@ -17,7 +20,7 @@ QString tableDoesNotExist();         // ORA-00942
 QString notAllVariablesBound();      // ORA-01008
 QString logonDenied();               // ORA-01017
 QString noDataFound();               // ORA-01403
-QString invalidNumber();             // ORA-01722
+using norva::db::oracle::invalidNumber; // ORA-01722
 QString missingDoubleQuote();        // ORA-01740
 QString zeroLengthIdentifier();      // ORA-01741
 QString commentNotTerminated();      // ORA-01742

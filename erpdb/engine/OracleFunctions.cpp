@@ -1,7 +1,7 @@
 // Oracle's built-in functions as SQLite functions.
 #include "OracleFunctions.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 #include "OracleNumber.h"
 #include "SqliteSupport.h"

@@ -1,7 +1,7 @@
 // Creation of new embedded database files: schema, accounts and role passwords.
 #include "Provisioning.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 #include "PasswordHash.h"
 #include "SqliteSupport.h"

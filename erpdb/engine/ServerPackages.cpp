@@ -1,7 +1,7 @@
 // Native implementations of the ERP's server packages and functions.
 #include "ServerPackages.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 #include "SqliteSupport.h"
 #include "OracleFunctions.h"

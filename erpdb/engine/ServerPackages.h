@@ -6,7 +6,7 @@
 #pragma once
 
 #include "SqliteSupport.h"
-#include "Value.h"
+#include "platform/db/Value.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SQLite statement helpers and the conversions between SQLite's storage classes and Values.
 #include "SqliteSupport.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 // server packages and provisioning.
 #pragma once
 
-#include "Value.h"
+#include "platform/db/Value.h"
 
 #include <QString>
 

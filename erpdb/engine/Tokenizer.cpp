@@ -1,7 +1,7 @@
 // Tokenizer of the Oracle statements that reach the embedded database.
 #include "Tokenizer.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 
 namespace norva::erpdb {

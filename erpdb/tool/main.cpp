@@ -3,10 +3,8 @@
 //   sql PATH ...      (statements through the access layer; see SqlShell.h)
 // Errors go to standard error with a non-zero exit status; wrong arguments print the usage.
 #include "erpdb/demo/DemoDatabase.h"
-
-#ifdef NORVA_HAVE_SQL_SHELL
+#include "erpdb/engine/EmbeddedDriver.h"
 #include "erpdb/tool/SqlShell.h"
-#endif
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -122,13 +120,7 @@ int create(const QStringList &args)
 
 int sql(const QStringList &args)
 {
-#ifdef NORVA_HAVE_SQL_SHELL
     return norva::erpdb::runSqlShell(args);
-#else
-    Q_UNUSED(args);
-    std::fprintf(stderr, "norva-erpdb: the sql command is not available in this build\n");
-    return 1;
-#endif
 }
 
 } // namespace
@@ -136,6 +128,7 @@ int sql(const QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    norva::erpdb::registerEmbeddedDriver();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst(); // the program
     if (args.isEmpty()) {

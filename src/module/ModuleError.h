@@ -7,7 +7,7 @@
 // library boundary.
 #pragma once
 
-#include "module/ModuleExport.h"
+#include "module/ModuleVisibility.h"
 
 #include <QString>
 

@@ -30,7 +30,7 @@
 // outside any section or a mapping line without '/' or '='.
 #pragma once
 
-#include "module/ModuleExport.h"
+#include "module/ModuleVisibility.h"
 
 #include <QHash>
 #include <QString>

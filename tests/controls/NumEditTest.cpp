@@ -5,7 +5,7 @@
 #include "controls/NumEdit.h"
 
 #include "platform/ui/Form.h"
-#include "platform/ui/UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The error dialog F_Erro as the application-wide exception handler after DBSync: the message
 // the server gives for a failure, the clipboard text, the keys, and a failing translation.
-#include "ErrorsTestSupport.h"
+#include "support/LoadedModule.h"
 
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Application.h"
@@ -11,7 +11,7 @@
 #include <QTest>
 
 using namespace norva::errors;
-using namespace norva::errors::test;
+using namespace norva::module::test;
 using norva::db::DatabaseError;
 
 namespace {

@@ -4,8 +4,9 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/<dir>/bin/errors_screenshots docs/errors
 //     pdftoppm -png -r 80 -f 1 -l 1 docs/errors/lista.pdf docs/errors/lista
-#include "ErrorsTestSupport.h"
+#include "support/LoadedModule.h"
 
+#include "erpdb/engine/EmbeddedDriver.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/reporting/Document.h"
@@ -20,7 +21,7 @@
 #include <cstdio>
 
 using namespace norva::errors;
-using namespace norva::errors::test;
+using namespace norva::module::test;
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
         return 2;
     }
     g_folder = QString::fromLocal8Bit(argv[1]);
+    norva::erpdb::registerEmbeddedDriver();
     ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 // The accounting inconsistency review, reached through F_Erro with a failure that holds
 // "CTB_ONLINE": the window with its grid and footer, the printed list, the clean-up on every
 // path and its failure.
-#include "ErrorsTestSupport.h"
+#include "support/LoadedModule.h"
 
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/DatabaseError.h"
@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 using namespace norva::errors;
-using namespace norva::errors::test;
+using namespace norva::module::test;
 using norva::db::DatabaseError;
 
 namespace {

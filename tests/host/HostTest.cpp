@@ -1,14 +1,14 @@
 // The reference host: its command line, its own session and the hand-over rows it writes, the
 // loading of a module and the calls into it (through a fake module that records them), its
 // window, and whole runs with the real module, in this process and as the norva-host program.
-#include "ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 #include "FakeModule.h"
-#include "Host.h"
-#include "HostOptions.h"
-#include "HostSession.h"
-#include "HostWindow.h"
-#include "ModuleLoader.h"
+#include "host/Host.h"
+#include "host/HostOptions.h"
+#include "host/HostSession.h"
+#include "host/HostWindow.h"
+#include "host/ModuleLoader.h"
 #include "platform/ui/Application.h"
 #include "support/RecordingDialogs.h"
 

@@ -7,8 +7,8 @@
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
-#include "module/ModuleLibrary.h"
 #include "platform/ui/Application.h"
+#include "plugin/ModuleLibrary.h"
 #include "support/RecordingDialogs.h"
 
 #include <QPointer>

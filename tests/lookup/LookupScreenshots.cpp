@@ -5,6 +5,7 @@
 //     QT_QPA_PLATFORM=offscreen build/<dir>/bin/lookup_screenshots docs/lookup
 #include "LookupTestSupport.h"
 
+#include "erpdb/engine/EmbeddedDriver.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -74,7 +75,7 @@ template<class Window>
 void saveWhenShown(LookupTest &, QObject *context, const QString &name, const QString &file,
                    bool *saved, std::function<void(Window &)> prepare)
 {
-    norva::errors::test::whenShown(context, name, [=](QWidget *w) {
+    norva::module::test::whenShown(context, name, [=](QWidget *w) {
         QTest::qWait(0);
         auto *window = static_cast<Window *>(w);
         prepare(*window);
@@ -154,6 +155,7 @@ int main(int argc, char **argv)
         return 2;
     }
     g_folder = QString::fromLocal8Bit(argv[1]);
+    norva::erpdb::registerEmbeddedDriver();
     ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,11 @@
 // Fixture of the lookup dialogs' tests: the module loaded and synchronised on a test database
-// (tests/errors' LoadedModule) with more suppliers, names with accents, a null trade name and
+// (support/LoadedModule.h) with more suppliers, names with accents, a null trade name and
 // codes whose text order differs from their number order; helpers that read the grid and send
 // keys to the focused control as the user would, and the opening of a dialog with the test's
 // steps run while it is shown.
 #pragma once
 
-#include "ErrorsTestSupport.h"
+#include "support/LoadedModule.h"
 
 #include "lookup/LookupGrid.h"
 #include "platform/db/Value.h"
@@ -25,7 +25,7 @@ inline const char kSuppliers[] = "SELECT RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDO
                                  "NOME_FANTASIA \"Nome Fantasia\""
                                  " FROM NORVA_MAT.FORNECEDOR";
 
-class LookupTest : public norva::errors::test::LoadedModule
+class LookupTest : public norva::module::test::LoadedModule
 {
 protected:
     LookupTest()
@@ -88,7 +88,7 @@ protected:
         shown = false;
         // Polls for this call only, so that a dialog that never shows leaves no poll behind.
         QObject call;
-        norva::errors::test::whenShown(&call, name, [this, inside](QWidget *window) {
+        norva::module::test::whenShown(&call, name, [this, inside](QWidget *window) {
             shown = true;
             auto &dialog = static_cast<Dialog &>(*window);
             inside(dialog);

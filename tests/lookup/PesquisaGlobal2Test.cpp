@@ -5,9 +5,9 @@
 #include "LookupTestSupport.h"
 
 #include "lookup/C_PesquisaGlobal2.h"
-#include "module/ModuleLibrary.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Application.h"
+#include "plugin/ModuleLibrary.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -423,7 +423,7 @@ TEST_F(PesquisaGlobal2Test, OpeningAndResultFailuresReachTheCaller)
     {
         // Polls only for this step, so that it cannot close the next opening.
         QObject step;
-        norva::errors::test::whenShown(&step, QStringLiteral("F_PesquisaGlobal2"), [&](QWidget *w) {
+        norva::module::test::whenShown(&step, QStringLiteral("F_PesquisaGlobal2"), [&](QWidget *w) {
             opened = true;
             static_cast<TF_PesquisaGlobal2 *>(w)->reject();
         });

@@ -59,7 +59,7 @@ protected:
         // Polls for this call only: a dialog that closes by itself or never shows leaves no
         // poll behind for the next call.
         QObject call;
-        norva::errors::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5Report"),
+        norva::module::test::whenShown(&call, QStringLiteral("F_PesquisaGlobal5Report"),
                                        [this, inside](QWidget *) {
                                            // The search of the show runs first; it may have
                                            // accepted the dialog.

@@ -1,7 +1,7 @@
 // The data module linked directly: the hand-over of the host's connection (rows, markers,
 // language, failures), the after-connect steps of a self-connection, the deployment settings
 // file and the toolkit's translation file.
-#include "ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 #include "module/DeploymentSettings.h"
 #include "module/ModuleError.h"

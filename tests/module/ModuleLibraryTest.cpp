@@ -1,12 +1,12 @@
 // The load, DBSync, LibExit and unload steps of the module, linked directly: what load creates
 // and in whose ownership, what DBSync does, and what LibExit and unload free.
-#include "ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 #include "module/ModuleError.h"
 #include "module/ModuleFormat.h"
-#include "module/ModuleLibrary.h"
 #include "module/U_Datamodule_Library.h"
 #include "module/U_NORVA.h"
+#include "plugin/ModuleLibrary.h"
 #include "support/RecordingDialogs.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 // interface, the load and unload steps, the hand-over through DBSync, LibExit, failures that
 // reach the host as exceptions, and repeated load and unload cycles.
 #include "LoadedPlugin.h"
-#include "ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 #include "module/ModuleError.h"
 #include "module/ModuleExports.h"

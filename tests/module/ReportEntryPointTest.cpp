@@ -2,7 +2,7 @@
 // the host: the report window shown modally or not, the clock check of the modal report, and
 // the batch export to PDF with its failures reported as messages, never as dialogs.
 #include "LoadedPlugin.h"
-#include "ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 #include "module/ModuleError.h"
 #include "platform/ui/Application.h"

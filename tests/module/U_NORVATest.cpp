@@ -1,7 +1,7 @@
 // The server query routines of U_NORVA over a small embedded database: company name and logo
 // (BMP with and without the 8-byte header, broken and hostile values), user, lookups, company
 // context, server clock, and the statement objects released on every path.
-#include "ModuleTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 #include "module/U_NORVA.h"
 

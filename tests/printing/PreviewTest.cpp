@@ -8,8 +8,8 @@
 #include "controls/NumEdit.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/viewer/ReportViewer.h"
-#include "platform/ui/UiTestFixture.h"
 #include "printing/U_Preview.h"
+#include "support/UiTestFixture.h"
 
 #include <QAction>
 #include <QApplication>

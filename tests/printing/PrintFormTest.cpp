@@ -7,7 +7,7 @@
 #include "printing/C_Print_Form.h"
 
 #include "controls/C_Form5.h"
-#include "platform/ui/UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "platform/reporting/Document.h"
 #include "platform/reporting/viewer/ReportViewer.h"
-#include "platform/ui/UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include <QImage>
 #include <QScrollBar>

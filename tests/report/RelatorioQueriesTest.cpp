@@ -6,10 +6,10 @@
 #include "ReportTestDatabase.h"
 
 #include "erpdb/demo/DemoDatabase.h"
-#include "erpdb/demo/Settings.h"
 #include "erpdb/engine/Provisioning.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SettingsFile.h"
 #include "platform/format/Decimal.h"
 #include "platform/format/NumberFormat.h"
 #include "platform/reporting/ValueText.h"
@@ -484,11 +484,11 @@ public:
         options.referenceDate = QDate(2026, 6, 15);
         const auto summary = norva::erpdb::createDemoDatabase(
                 m_dir.filePath(QStringLiteral("erp.db")), options);
-        const QStringList settings = norva::erpdb::readSettings(summary.settingsPath);
+        const QStringList settings = norva::db::readSettings(summary.settingsPath);
         QStringList params;
         for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
             params << QString::fromLatin1(name) + QLatin1Char('=')
-                            + norva::erpdb::settingValue(settings, QString::fromLatin1(name));
+                            + norva::db::settingValue(settings, QString::fromLatin1(name));
         m_database.setParams(params);
     }
 

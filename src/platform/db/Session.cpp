@@ -4,10 +4,6 @@
 #include "Database.h"
 #include "DatabaseError.h"
 
-#ifdef NORVA_DB_EMBEDDED_DRIVER
-#include "erpdb/engine/EmbeddedDriver.h"
-#endif
-
 #include <QHash>
 
 #include <mutex>
@@ -43,13 +39,7 @@ Session &Session::instance()
 
 Session::Session()
     : d(std::make_unique<Private>())
-{
-#ifdef NORVA_DB_EMBEDDED_DRIVER
-    const std::shared_ptr<Driver> embedded = norva::erpdb::makeEmbeddedDriver();
-    d->drivers.insert(key(QStringLiteral("ORACLE")), embedded);
-    d->drivers.insert(key(QStringLiteral("EMBEDDED")), embedded);
-#endif
-}
+{ }
 
 Session::~Session() = default;
 

@@ -25,8 +25,8 @@ using ConnectionHandle = std::uint32_t;
 class Session
 {
 public:
-    // The one Session of the process. The embedded driver, when the library was built with it,
-    // is registered under "ORACLE" and "EMBEDDED" before this returns for the first time.
+    // The one Session of the process. It starts without drivers: the owner of the process
+    // registers them (norva::erpdb::registerEmbeddedDriver for the embedded ERP database).
     static Session &instance();
 
     Session(const Session &) = delete;

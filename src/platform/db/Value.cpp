@@ -1,6 +1,7 @@
 // Conversions of a database value between its types.
 #include "Value.h"
 
+#include "ConversionErrors.h"
 #include "DatabaseError.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ double parseNumber(const QString &text)
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw DatabaseError(QStringLiteral("ORA-01722: invalid number"));
+        throw DatabaseError(oracle::invalidNumber());
     return v;
 }
 
@@ -90,7 +91,7 @@ std::int64_t Value::asInteger() const
         const double v = std::get<2>(m_value);
         // Out-of-range or NaN values must not reach a float-to-integer conversion (undefined).
         if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18)
-            throw DatabaseError(QStringLiteral("ORA-01426: numeric overflow"));
+            throw DatabaseError(oracle::numericOverflow());
         return static_cast<std::int64_t>(std::llround(v));
     }
     case ValueType::Text: {
@@ -101,7 +102,7 @@ std::int64_t Value::asInteger() const
     case ValueType::Blob:
         break;
     }
-    throw DatabaseError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER"));
+    throw DatabaseError(oracle::expectedNumber());
 }
 
 double Value::asFloat() const
@@ -119,7 +120,7 @@ double Value::asFloat() const
     case ValueType::Blob:
         break;
     }
-    throw DatabaseError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER"));
+    throw DatabaseError(oracle::expectedNumber());
 }
 
 QString Value::asText() const
@@ -159,8 +160,7 @@ QDateTime Value::asDateTime() const
     case ValueType::Blob:
         break;
     }
-    throw DatabaseError(QStringLiteral(
-            "ORA-01858: a non-numeric character was found where a numeric was expected"));
+    throw DatabaseError(oracle::nonNumericCharacter());
 }
 
 QByteArray Value::asBlob() const
@@ -174,5 +174,30 @@ QByteArray Value::asBlob() const
         return asText().toUtf8();
     }
 }
+
+namespace oracle {
+
+QString invalidNumber()
+{
+    return QStringLiteral("ORA-01722: invalid number");
+}
+
+QString numericOverflow()
+{
+    return QStringLiteral("ORA-01426: numeric overflow");
+}
+
+QString expectedNumber()
+{
+    return QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER");
+}
+
+QString nonNumericCharacter()
+{
+    return QStringLiteral(
+            "ORA-01858: a non-numeric character was found where a numeric was expected");
+}
+
+} // namespace oracle
 
 } // namespace norva::db

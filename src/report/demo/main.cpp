@@ -1,9 +1,10 @@
 // norva-demo DATABASE: runs one demo request of the purchase-order report on an embedded ERP
 // database and prints what the synthetic format lists (company, period, rows, grand total),
 // with the analytic totals next to it. It logs on with the settings file beside the database.
-#include "erpdb/demo/Settings.h"
+#include "erpdb/engine/EmbeddedDriver.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SettingsFile.h"
 #include "report/RelatorioQueries.h"
 
 #include <QCoreApplication>
@@ -18,18 +19,19 @@ using norva::db::Query;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    norva::erpdb::registerEmbeddedDriver();
     if (argc != 2) {
         std::fprintf(stderr, "usage: norva-demo DATABASE\n");
         return 2;
     }
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     try {
-        const QStringList settings = norva::erpdb::readSettings(norva::erpdb::settingsPathFor(path));
+        const QStringList settings = norva::db::readSettings(norva::db::settingsPathFor(path));
         norva::db::Database database(QStringLiteral("Data_Base"));
         QStringList params;
         for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
             params << QString::fromLatin1(name) + QLatin1Char('=')
-                            + norva::erpdb::settingValue(settings, QString::fromLatin1(name));
+                            + norva::db::settingValue(settings, QString::fromLatin1(name));
         database.setParams(params);
 
         norva::report::RelatorioQueries queries;

@@ -1,10 +1,10 @@
 // The demo database as created on disk: determinism, every receipt situation and special case
 // the report must handle, consistent amounts, logos, accounts and the settings file, and the
 // refusals of create. Checked with plain SQL over the physical tables of the file.
-#include "erpdb/demo/DemoDatabase.h"
 #include "erpdb/demo/Cnpj.h"
+#include "erpdb/demo/DemoDatabase.h"
 #include "erpdb/demo/DemoTables.h"
-#include "erpdb/demo/Settings.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -521,12 +521,12 @@ TEST_F(DemoDatabase, SettingsFileIsOwnerOnlyAndPasswordsStayOutOfTheDatabase)
     ASSERT_EQ(::stat(QFile::encodeName(s_summary->settingsPath).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, mode_t(0600));
 
-    const QStringList lines = readSettings(s_summary->settingsPath);
+    const QStringList lines = norva::db::readSettings(s_summary->settingsPath);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("SERVER NAME=") + s_summary->databasePath);
     EXPECT_EQ(lines[1], QStringLiteral("USER NAME=NORVA_DEMO"));
-    const QString password = settingValue(lines, QStringLiteral("PASSWORD"));
-    const QString rolePassword = settingValue(lines, QStringLiteral("RolePassword"));
+    const QString password = norva::db::settingValue(lines, QStringLiteral("PASSWORD"));
+    const QString rolePassword = norva::db::settingValue(lines, QStringLiteral("RolePassword"));
     EXPECT_GE(password.size(), 16);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{29}$")).match(rolePassword).hasMatch())
             << rolePassword.size();
@@ -547,11 +547,11 @@ TEST(DemoDatabaseCreation, PasswordsDifferBetweenDatabases)
             = createDemoDatabase(QDir(first.path()).filePath(QStringLiteral("a.db")), options);
     const DemoSummary b
             = createDemoDatabase(QDir(second.path()).filePath(QStringLiteral("b.db")), options);
-    const QStringList linesA = readSettings(a.settingsPath);
-    const QStringList linesB = readSettings(b.settingsPath);
+    const QStringList linesA = norva::db::readSettings(a.settingsPath);
+    const QStringList linesB = norva::db::readSettings(b.settingsPath);
     for (const char *name : {"PASSWORD", "RolePassword"}) {
-        EXPECT_NE(settingValue(linesA, QString::fromLatin1(name)),
-                  settingValue(linesB, QString::fromLatin1(name)))
+        EXPECT_NE(norva::db::settingValue(linesA, QString::fromLatin1(name)),
+                  norva::db::settingValue(linesB, QString::fromLatin1(name)))
                 << name;
     }
 }

@@ -1,10 +1,9 @@
 // A created demo database as the embedded driver sees it: the settings file logs on, its role
 // password enables NORVA_USER, the grants and the logos answer the module's own statements.
 #include "erpdb/demo/DemoDatabase.h"
-#include "erpdb/demo/Settings.h"
 #include "erpdb/engine/EmbeddedDriver.h"
-
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QDir>
 #include <QImage>
@@ -13,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace norva::erpdb;
 using norva::db::DatabaseError;
 using norva::db::DriverConnection;
@@ -20,17 +21,33 @@ using norva::db::Value;
 
 namespace {
 
+// One demo database for the suite: every case reads it through connections of its own, whose
+// session state (role, company) ends with them.
 class DemoLogon : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
+        s_dir = new QTemporaryDir;
         DemoOptions options;
         options.orders = 200;
         options.referenceDate = QDate(2026, 3, 10);
-        m_summary = createDemoDatabase(QDir(m_dir.path()).filePath(QStringLiteral("erp.db")),
-                                       options);
-        m_settings = readSettings(m_summary.settingsPath);
+        s_summary = new DemoSummary(createDemoDatabase(
+                QDir(s_dir->path()).filePath(QStringLiteral("erp.db")), options));
+        s_settings = new QStringList(norva::db::readSettings(s_summary->settingsPath));
+    }
+    static void TearDownTestSuite()
+    {
+        delete std::exchange(s_settings, nullptr);
+        delete std::exchange(s_summary, nullptr);
+        delete std::exchange(s_dir, nullptr);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(s_summary, nullptr);
+        m_summary = *s_summary;
+        m_settings = *s_settings;
     }
 
     std::shared_ptr<DriverConnection> connect(const QStringList &lines)
@@ -48,10 +65,16 @@ protected:
         return cursor->value(0);
     }
 
-    QTemporaryDir m_dir;
+    static QTemporaryDir *s_dir;
+    static DemoSummary *s_summary;
+    static QStringList *s_settings;
     DemoSummary m_summary;
     QStringList m_settings;
 };
+
+QTemporaryDir *DemoLogon::s_dir = nullptr;
+DemoSummary *DemoLogon::s_summary = nullptr;
+QStringList *DemoLogon::s_settings = nullptr;
 
 } // namespace
 
@@ -73,7 +96,7 @@ TEST_F(DemoLogon, SettingsFileLogsOnAsTheDemoUser)
 TEST_F(DemoLogon, RolePasswordEnablesTheRole)
 {
     auto connection = connect(m_settings);
-    const QString rolePassword = settingValue(m_settings, QStringLiteral("RolePassword"));
+    const QString rolePassword = norva::db::settingValue(m_settings, QStringLiteral("RolePassword"));
     EXPECT_NO_THROW(connection->execute(
             QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY ") + rolePassword, {}));
     EXPECT_THROW(connection->execute(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY X"

@@ -1,8 +1,8 @@
 // The Oracle-to-SQLite rewriter on its own: Oracle text in, SQLite text (or refusal) out.
-#include "Dialect.h"
+#include "erpdb/engine/Dialect.h"
 
-#include "DatabaseError.h"
 #include "EngineTestSupport.h"
+#include "platform/db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 

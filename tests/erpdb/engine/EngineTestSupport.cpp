@@ -1,9 +1,9 @@
 // The small ERP database of the engine tests and the rendering of rows.
 #include "EngineTestSupport.h"
 
-#include "DatabaseError.h"
-#include "EmbeddedDriver.h"
-#include "Provisioning.h"
+#include "erpdb/engine/EmbeddedDriver.h"
+#include "erpdb/engine/Provisioning.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QDateTime>
 #include <QLocale>

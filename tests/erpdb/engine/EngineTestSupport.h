@@ -3,8 +3,8 @@
 // cases read as "SQL in, rows out".
 #pragma once
 
-#include "Driver.h"
-#include "Value.h"
+#include "platform/db/Driver.h"
+#include "platform/db/Value.h"
 
 #include <QString>
 #include <QTemporaryDir>

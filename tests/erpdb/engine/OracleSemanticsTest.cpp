@@ -2,7 +2,7 @@
 // (with bound values) in, rows or the error text out, run through the driver connection.
 #include "EngineTestSupport.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 

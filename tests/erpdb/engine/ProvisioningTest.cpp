@@ -1,10 +1,10 @@
 // Creating database files: no overwrite, an idempotent schema, passwords kept only as hashes.
-#include "Provisioning.h"
+#include "erpdb/engine/Provisioning.h"
 
-#include "DatabaseError.h"
-#include "EmbeddedDriver.h"
 #include "EngineTestSupport.h"
-#include "PasswordHash.h"
+#include "erpdb/engine/EmbeddedDriver.h"
+#include "erpdb/engine/PasswordHash.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Logon, the role NORVA_USER and the state that belongs to one database session.
 #include "EngineTestSupport.h"
 
-#include "DatabaseError.h"
-#include "EmbeddedDriver.h"
+#include "erpdb/engine/EmbeddedDriver.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QFile>
 

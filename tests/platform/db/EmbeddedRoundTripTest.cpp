@@ -5,7 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
-#include "erpdb/engine/Provisioning.h"
+#include "support/ErpFile.h"
 
 #include <QTemporaryDir>
 
@@ -27,10 +27,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("erp.db");
-        norva::erpdb::RawDatabase raw = norva::erpdb::RawDatabase::create(path);
-        norva::erpdb::installSchema(raw.handle());
-        norva::erpdb::setUserPassword(raw.handle(), kUser, kPassword);
-        norva::erpdb::setRolePassword(raw.handle(), "NORVA_USER", kRolePassword);
+        norva::test::createErpFile(path, kUser, kPassword, kRolePassword);
     }
 
     QStringList logon(const QString &password = kPassword) const

@@ -1,6 +1,6 @@
 // The application object: its QApplication (own or the host's), create/destroy cycles, the
 // hidden main window, ownership of module-wide objects, deferred release, the wait cursor.
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Form.h"

@@ -1,6 +1,6 @@
 // The Dialogs service: installing and restoring services, and the default one's standard
 // windows (message box kinds with a single OK button, clipboard text, print dialog options).
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include "platform/ui/Dialogs.h"
 

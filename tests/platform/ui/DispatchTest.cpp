@@ -1,6 +1,6 @@
 // The guarded dispatch: the silent abort, failures to the installed handler or to the default
 // box, and a failing handler's failure travelling on to the host, modal loops or not.
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dispatch.h"

@@ -1,7 +1,7 @@
 // The form base: exit and enter handlers from focus changes (window activation ignored),
 // setActiveControl, key preview, Enter navigation as Tab, key-down handlers, the QDialog key
 // defaults it turns off, and a closed form never ending the host application.
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"

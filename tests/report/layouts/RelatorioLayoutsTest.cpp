@@ -7,16 +7,16 @@
 #include "layouts/PdfWords.h"
 
 #include "erpdb/demo/DemoDatabase.h"
-#include "erpdb/demo/Settings.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SettingsFile.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Element.h"
 #include "platform/reporting/Output.h"
 #include "report/layouts/RelatorioLayouts.h"
+#include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -38,25 +38,10 @@ using norva::reporting::Report;
 
 namespace {
 
-// Fonts and painting need a QGuiApplication (offscreen platform in the test runs).
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "report_layouts_test";
-        static char *argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
+// Fonts and painting need a Qt application (offscreen platform in the test runs); the one of
+// the report window's tests in the same program serves both.
 [[maybe_unused]] ::testing::Environment *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+        = ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
 
 constexpr double Margin = 6.35;   // mm, every side
 constexpr double Tolerance = 0.3; // mm
@@ -594,12 +579,12 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
     options.referenceDate = QDate(2026, 6, 15);
     const auto summary
             = norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
-    const QStringList settings = norva::erpdb::readSettings(summary.settingsPath);
+    const QStringList settings = norva::db::readSettings(summary.settingsPath);
     norva::db::Database database(QStringLiteral("Data_Base"));
     QStringList params;
     for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
         params << QString::fromLatin1(name) + QLatin1Char('=')
-                        + norva::erpdb::settingValue(settings, QString::fromLatin1(name));
+                        + norva::db::settingValue(settings, QString::fromLatin1(name));
     database.setParams(params);
 
     RelatorioRequest r;

@@ -5,9 +5,10 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/<dir>/bin/report_window_screenshot docs/report
 #include "erpdb/demo/DemoDatabase.h"
-#include "module/ModuleLibrary.h"
+#include "erpdb/engine/EmbeddedDriver.h"
 #include "module/U_Datamodule_Library.h"
 #include "platform/db/Query.h"
+#include "plugin/ModuleLibrary.h"
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
 
 #include "controls/NumEdit.h"
@@ -78,6 +79,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
+    norva::erpdb::registerEmbeddedDriver();
     try {
         return run(QString::fromLocal8Bit(argv[1]));
     } catch (const std::exception &failure) {

@@ -504,7 +504,7 @@ TEST_F(ReportWindowTest, PrintSendsTheChosenLayoutToThePrinterWithoutPreview)
                 ? form->queries().Q_RelatorioAnalitico
                 : form->queries().Q_RelatorioSintetico;
         EXPECT_EQ(bound(query, "USUARIO"), c.usuario);
-        const QString text = norva::errors::test::pdfText(dialogs.printedFiles.back());
+        const QString text = norva::module::test::pdfText(dialogs.printedFiles.back());
         for (const QString &s : c.printed)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << " not in\n" << text.toStdString();
         for (const QString &s : c.notPrinted)

@@ -1,12 +1,12 @@
 // Fixture of the report window's tests: the module loaded and synchronised with a host
-// connection (the load steps linked directly, as in tests/errors), whose connection goes
+// connection (the load steps linked directly, support/LoadedModule.h), whose connection goes
 // through a driver that records the statements and can fail chosen ones; a database with
 // orders due on the server's date; a report form shown and active; helpers that act on the
 // modal windows it opens (the lookup dialog, the preview) once they are shown.
 #pragma once
 
-#include "ErrorsTestSupport.h"
-#include "ModuleTestSupport.h"
+#include "support/LoadedModule.h"
+#include "support/ModuleTestSupport.h"
 
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/LookupGrid.h"
@@ -27,8 +27,8 @@
 
 namespace norva::report::test {
 
-using norva::errors::test::PdfPrintDialogs;
 using norva::module::test::HostConnection;
+using norva::module::test::PdfPrintDialogs;
 using norva::module::test::ScopedEnvironment;
 using norva::module::test::TestErp;
 using norva::module::test::WrappingDriver;
@@ -93,7 +93,7 @@ protected:
     // Runs action on the window named name once its modal loop shows it.
     void whenShown(const QString &name, std::function<void(QWidget *)> action)
     {
-        norva::errors::test::whenShown(&pollContext, name, std::move(action));
+        norva::module::test::whenShown(&pollContext, name, std::move(action));
     }
     // Once the lookup dialog shows: records its statement and the codes it lists in column
     // (0-based), then accepts the row whose column holds choose, or cancels when choose is

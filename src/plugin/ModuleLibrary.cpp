@@ -1,5 +1,5 @@
 // Load, DBSync, LibExit and unload of the module library.
-#include "module/ModuleLibrary.h"
+#include "plugin/ModuleLibrary.h"
 
 #include "errors/U_Erro.h"
 #include "lookup/C_PesquisaGlobal.h"
@@ -40,9 +40,6 @@ void clearReferences()
 
 ModuleLibrary::ModuleLibrary()
 {
-    // Qt's own units need no initialisation beyond the QApplication, and the toolkit defers
-    // none, so the unit initialisations and the deferred initialisation of the component pack
-    // have nothing to do here.
     m_application = std::make_unique<norva::ui::Application>();
     try {
         QObject *owner = m_application->owner();
@@ -104,7 +101,6 @@ void ModuleLibrary::LibExit()
     freeReference(norva::lookup::F_PesquisaGlobal5);
     freeReference(norva::errors::F_Erro);
     freeReference(DataModule_Library);
-    // The counterpart of the deferred initialisation: the toolkit has nothing to finalise.
 }
 
 } // namespace norva::module

@@ -1,13 +1,13 @@
 // The report entry point and the batch export.
-#include "module/ReportEntryPoints.h"
+#include "plugin/ReportEntryPoints.h"
 
-#include "module/ModuleError.h"
-#include "module/ModuleLibrary.h"
-#include "module/U_NORVA.h"
 #include "controls/NumEdit.h"
+#include "module/ModuleError.h"
+#include "module/U_NORVA.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Output.h"
 #include "platform/ui/Dialogs.h"
+#include "plugin/ModuleLibrary.h"
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
 
 #include <QCheckBox>

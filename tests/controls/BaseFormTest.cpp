@@ -1,7 +1,7 @@
 // The base windows of list windows: Enter in an edit, a data-aware grid, a multi-line field and
 // a plain item view; Escape closes the window, modal or not; the layout of the tool bar.
 #include "controls/C_Form5.h"
-#include "ModuleTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include "platform/ui/Application.h"
 
@@ -22,7 +22,7 @@ using norva::controls::TF_Single_Form5;
 namespace {
 
 const auto *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
 
 class BaseFormTest : public ::testing::Test
 {

@@ -6,10 +6,10 @@
 // initialising at run time (a QString, a container); constants and function-local statics are
 // fine.
 #include "module/ModuleError.h"
-#include "module/ModuleExport.h"
 #include "module/ModuleExports.h"
-#include "module/ModuleLibrary.h"
-#include "module/ReportEntryPoints.h"
+#include "module/ModuleVisibility.h"
+#include "plugin/ModuleLibrary.h"
+#include "plugin/ReportEntryPoints.h"
 
 #include <cstdint>
 #include <cstdio>

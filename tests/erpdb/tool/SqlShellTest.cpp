@@ -1,7 +1,7 @@
 // "norva-erpdb sql" run as a program against a small embedded database: typed bindings, the
 // printed table, statements from standard input, credentials from norva.conf, exit statuses,
 // and no password in anything it prints.
-#include "erpdb/engine/Provisioning.h"
+#include "support/ErpFile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -29,10 +29,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("erp.db");
-        norva::erpdb::RawDatabase raw = norva::erpdb::RawDatabase::create(path);
-        norva::erpdb::installSchema(raw.handle());
-        norva::erpdb::setUserPassword(raw.handle(), kUser, kPassword);
-        norva::erpdb::setRolePassword(raw.handle(), "NORVA_USER", kRolePassword);
+        norva::test::createErpFile(path, kUser, kPassword, kRolePassword);
     }
 
     ShellRun run(const QStringList &args, const QByteArray &input = {}) const

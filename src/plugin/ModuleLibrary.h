@@ -14,8 +14,7 @@
 // rely on a namespace-scope global that needs run-time initialisation (a QString, a container);
 // constants and function-local statics are fine.
 //
-// Module-wide objects, in the order of creation (objects of later subsystems take their places
-// in this order when they join; see ModuleLibrary.cpp):
+// Module-wide objects, in the order of creation (see ModuleLibrary.cpp):
 //   F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report, F_Erro,
 //   DataModule_Library.
 #pragma once

@@ -1,12 +1,12 @@
-// Fixtures of the error tests: the module loaded and synchronised with a host connection on a
-// test database, a Dialogs service whose print dialog sends the print to a PDF file, and a
-// helper that acts on a window once its modal loop shows it.
+// Fixtures of the tests of the module's windows (errors, lookup, report): the module loaded and
+// synchronised with a host connection on a test database through its load steps linked
+// directly (link norva_module_library), a Dialogs service whose print dialog sends the print to
+// a PDF file, and a helper that acts on a window once its modal loop shows it.
 #pragma once
 
-#include "ModuleTestSupport.h"
-
 #include "errors/U_Erro.h"
-#include "module/ModuleLibrary.h"
+#include "plugin/ModuleLibrary.h"
+#include "support/ModuleTestSupport.h"
 #include "support/RecordingDialogs.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@
 
 #include <functional>
 
-namespace norva::errors::test {
+namespace norva::module::test {
 
 // Records like RecordingDialogs; an accepted print dialog points the printer at a PDF file
 // (one new file per print) instead of a real printer.
@@ -94,8 +94,8 @@ protected:
 
     void whenShown(const QString &name, std::function<void(QWidget *)> action, int tries = 1000)
     {
-        norva::errors::test::whenShown(&pollContext, name, std::move(action), tries);
+        norva::module::test::whenShown(&pollContext, name, std::move(action), tries);
     }
 };
 
-} // namespace norva::errors::test
+} // namespace norva::module::test

@@ -4,23 +4,13 @@
 #pragma once
 
 #include "platform/ui/Application.h"
+#include "support/QtTestSupport.h"
 #include "support/RecordingDialogs.h"
-
-#include <QByteArray>
-#include <QString>
-#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <stdexcept>
-
-// Failed expectations show texts as texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace norva::test {
 
@@ -31,12 +21,6 @@ class HandlerFailure : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
-
-inline void useOffscreenPlatform()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-}
 
 class UiTest : public ::testing::Test
 {

@@ -1,6 +1,6 @@
 // The norva-erpdb command line: usage on wrong arguments, what create prints (never a
 // password), logging on with the settings it writes, and its refusal of an existing path.
-#include "erpdb/demo/Settings.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-using namespace norva::erpdb;
 
 namespace {
 
@@ -91,27 +89,25 @@ TEST(ErpdbTool, CreatePrintsWhatItMadeButNoPassword)
                        QStringLiteral("--date"), QStringLiteral("2026-03-10")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-    const QString settings = settingsPathFor(path);
+    const QString settings = norva::db::settingsPathFor(path);
     for (const QString &expected :
          {path, settings, QStringLiteral("200 purchase orders"), QStringLiteral("4 companies"),
           QStringLiteral("2026-03-10"), QStringLiteral("seed 3")})
         EXPECT_TRUE(run.out.contains(expected)) << expected.toStdString() << "\n"
                                                 << run.out.toStdString();
 
-    const QStringList lines = readSettings(settings);
+    const QStringList lines = norva::db::readSettings(settings);
     for (const char *name : {"PASSWORD", "RolePassword"}) {
-        const QString secret = settingValue(lines, QString::fromLatin1(name));
+        const QString secret = norva::db::settingValue(lines, QString::fromLatin1(name));
         ASSERT_FALSE(secret.isEmpty()) << name;
         EXPECT_FALSE(run.out.contains(secret)) << name;
     }
 
-#ifdef NORVA_HAVE_SQL_SHELL
     // The settings file written by create is what the sql command logs on with.
     const ToolRun user = runTool(
             {QStringLiteral("sql"), path, QStringLiteral("select user \"USER\" from dual")});
     EXPECT_EQ(user.status, 0) << user.err.toStdString();
     EXPECT_TRUE(user.out.contains(QStringLiteral("NORVA_DEMO"))) << user.out.toStdString();
-#endif
 
     // The same path again: refused with a message, the database left as it was.
     QFile database(path);

@@ -1,6 +1,6 @@
 // The owner-only settings file: created with mode 0600, refused when others may read it, and
 // never quoted in an error.
-#include "erpdb/demo/Settings.h"
+#include "platform/db/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-using namespace norva::erpdb;
+using namespace norva::db;
 
 namespace {
 
