@@ -2,7 +2,7 @@
 // dates, exact in decimal.
 #include "OracleArithmetic.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 #include "OracleNumber.h"
 #include "SqliteSupport.h"

@@ -3,7 +3,7 @@
 // values really have (458.9 has four), not with the precision they could have.
 #include "OracleNumber.h"
 
-#include "DatabaseError.h"
+#include "platform/db/DatabaseError.h"
 
 #include <algorithm>
 #include <charconv>
