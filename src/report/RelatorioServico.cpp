@@ -6,6 +6,8 @@
 #include "module/U_NORVA.h"
 #include "platform/reporting/Report.h"
 
+#include <utility>
+
 namespace norva::report {
 
 namespace {
@@ -219,8 +221,7 @@ norva::reporting::Report &RelatorioServico::monta(const PedidoRelatorio &pedido)
     if (const std::optional<RecusaPedido> recusada = valida(pedido))
         throw ErroValidacao(recusada->mensagem.toStdString());
 
-    (pedido.analitico ? m_queries->Q_RelatorioAnalitico : m_queries->Q_RelatorioSintetico)
-            .close();
+    (pedido.analitico ? m_queries->Q_RelatorioAnalitico : m_queries->Q_RelatorioSintetico).close();
     m_filtros = resolveFiltros(pedido);
     const RelatorioRequest request = parametros(pedido);
     if (pedido.analitico) {

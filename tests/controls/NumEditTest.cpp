@@ -226,9 +226,17 @@ TEST_F(NumEditTest, ValueAfterSetValueIsWhatAControlReadsBack)
     };
     const double max = std::numeric_limits<double>::max();
     const Case cases[] = {
-            {12.7, 0, 13},      {12.5, 0, 13},   {-12.5, 0, -13},       {0.4, 0, 0},
-            {-0.4, 0, 0},       {1e20, 0, 1e20}, {1.005, 2, 1.01},      {-1234.567, 2, -1234.57},
-            {12.7, 3, 12.7},    {-max, 0, -max}, {1234567890123456789.0, 0, 1234567890123456789.0},
+            {12.7, 0, 13},
+            {12.5, 0, 13},
+            {-12.5, 0, -13},
+            {0.4, 0, 0},
+            {-0.4, 0, 0},
+            {1e20, 0, 1e20},
+            {1.005, 2, 1.01},
+            {-1234.567, 2, -1234.57},
+            {12.7, 3, 12.7},
+            {-max, 0, -max},
+            {1234567890123456789.0, 0, 1234567890123456789.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " with " << c.decimals << " decimals");

@@ -83,7 +83,8 @@ TEST(RelatorioServico, ChecksGiveTheFirstRefusalAndItsField)
 {
     const QString inicialVazia = QStringLiteral("Informe a data inicial do período!");
     const QString finalVazia = QStringLiteral("Informe a data final do período!");
-    const QString inicialInvalida = QStringLiteral("A data inicial do período não é uma data válida!");
+    const QString inicialInvalida
+            = QStringLiteral("A data inicial do período não é uma data válida!");
     const QString finalInvalida = QStringLiteral("A data final do período não é uma data válida!");
     const QString ordem = QStringLiteral("Data de Inicio não pode ser maior que a data final!");
     const QString situacao = QStringLiteral("É preciso selecionar uma situação!");
@@ -105,13 +106,16 @@ TEST(RelatorioServico, ChecksGiveTheFirstRefusalAndItsField)
              [](PedidoRelatorio &p) { p.todas = p.aguardando = p.integral = false; }, std::nullopt},
             {"first date blank", [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::vazia(); },
              RecusaPedido {inicialVazia, CampoPedido::DataInicial}},
-            {"first date no date", [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::invalida(); },
+            {"first date no date",
+             [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::invalida(); },
              RecusaPedido {inicialInvalida, CampoPedido::DataInicial}},
-            {"a null date is no date", [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::de({}); },
+            {"a null date is no date",
+             [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::de({}); },
              RecusaPedido {inicialInvalida, CampoPedido::DataInicial}},
             {"last date blank", [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::vazia(); },
              RecusaPedido {finalVazia, CampoPedido::DataFinal}},
-            {"last date no date", [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::invalida(); },
+            {"last date no date",
+             [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::invalida(); },
              RecusaPedido {finalInvalida, CampoPedido::DataFinal}},
             {"both blank: the first",
              [](PedidoRelatorio &p) { p.dataInicial = p.dataFinal = DataDigitada::vazia(); },
@@ -180,8 +184,9 @@ TEST_F(RelatorioServicoDb, ShowingStartsWithTheServersDateTheHostsCompanyAndEver
         textos.append(e.razaoSocial);
         codigos.append(e.codigo);
     }
-    EXPECT_EQ(textos, (QStringList {QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
-                                    QStringLiteral("2 - Empresa Dois")}));
+    EXPECT_EQ(textos,
+              (QStringList {QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
+                            QStringLiteral("2 - Empresa Dois")}));
     EXPECT_EQ(codigos, (QList<double> {0, 1, 2}));
 
     struct Case
@@ -228,8 +233,15 @@ TEST_F(RelatorioServicoDb, FilterLinesCarryTheNamesTheLabelsShow)
                  p.familia = 200;
                  p.empresa = 2;
              },
-             {10, QStringLiteral("Fornecedor Dez"), 1000, QStringLiteral("Parafuso"), {}, todos, 200,
-              QStringLiteral("Família Duzentos"), QStringLiteral("2 - Empresa Dois")}},
+             {10,
+              QStringLiteral("Fornecedor Dez"),
+              1000,
+              QStringLiteral("Parafuso"),
+              {},
+              todos,
+              200,
+              QStringLiteral("Família Duzentos"),
+              QStringLiteral("2 - Empresa Dois")}},
             {"codes no row has: empty names",
              [](PedidoRelatorio &p) {
                  p.fornecedor = 99;
@@ -239,13 +251,23 @@ TEST_F(RelatorioServicoDb, FilterLinesCarryTheNamesTheLabelsShow)
              },
              {99, {}, 4242, {}, {}, todos, 7, {}, QStringLiteral("0 - <Todas>")}},
             // The buyer prints as typed; its name is looked up without the blanks around it.
-            {"buyer with blanks", [](PedidoRelatorio &p) { p.comprador = QStringLiteral(" COMPRADOR  "); },
+            {"buyer with blanks",
+             [](PedidoRelatorio &p) { p.comprador = QStringLiteral(" COMPRADOR  "); },
              {0, todos, 0, todos, QStringLiteral(" COMPRADOR  "), QStringLiteral("Comprador Um"), 0,
               todas, QStringLiteral("0 - <Todas>")}},
-            {"unknown buyer", [](PedidoRelatorio &p) { p.comprador = QStringLiteral("NINGUEM"); },
-             {0, todos, 0, todos, QStringLiteral("NINGUEM"), {}, 0, todas,
+            {"unknown buyer",
+             [](PedidoRelatorio &p) { p.comprador = QStringLiteral("NINGUEM"); },
+             {0,
+              todos,
+              0,
+              todos,
+              QStringLiteral("NINGUEM"),
+              {},
+              0,
+              todas,
               QStringLiteral("0 - <Todas>")}},
-            {"blank buyer", [](PedidoRelatorio &p) { p.comprador = QStringLiteral("   "); },
+            {"blank buyer",
+             [](PedidoRelatorio &p) { p.comprador = QStringLiteral("   "); },
              {0, todos, 0, todos, QStringLiteral("   "), todos, 0, todas,
               QStringLiteral("0 - <Todas>")}},
     };
