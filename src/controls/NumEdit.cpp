@@ -117,6 +117,33 @@ Decimal decimalOf(double value)
     return Decimal::fromDouble(value);
 }
 
+// The decimal as a double, converted from its plain text, which never depends on the C locale
+// (the application's locale may well use a decimal comma). Beyond a double's range: too large
+// reads as the largest double of its sign, too small (a pasted run of zeros after the
+// separator) as 0.
+double doubleOf(const Decimal &d)
+{
+    if (d.isZero())
+        return 0.0;
+    const std::string digits = d.toString();
+    double v = 0.0;
+    const std::from_chars_result read
+            = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (read.ec == std::errc::result_out_of_range) {
+        if (d.exponent() <= 0)
+            return 0.0;
+        return d.isNegative() ? -std::numeric_limits<double>::max()
+                              : std::numeric_limits<double>::max();
+    }
+    return v;
+}
+
+void checkDecimals(int decimals)
+{
+    if (decimals < 0 || decimals > TNumEdit::MaxDecimals)
+        throw std::invalid_argument("TNumEdit: número de casas decimais fora de 0 a 255");
+}
+
 } // namespace
 
 TNumEdit::TNumEdit(QWidget *parent)
@@ -157,29 +184,20 @@ Decimal TNumEdit::decimalValue() const
 
 double TNumEdit::value() const
 {
-    // Converted from the plain text of the decimal, which never depends on the C locale (the
-    // application's locale may well use a decimal comma).
-    const Decimal d = decimalValue();
-    if (d.isZero())
-        return 0.0;
-    const std::string digits = d.toString();
-    double v = 0.0;
-    const std::from_chars_result read
-            = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (read.ec == std::errc::result_out_of_range) {
-        // Beyond a double's range: too large reads as the largest double of its sign, too
-        // small (a pasted run of zeros after the separator) as 0.
-        if (d.exponent() <= 0)
-            return 0.0;
-        return d.isNegative() ? -std::numeric_limits<double>::max()
-                              : std::numeric_limits<double>::max();
-    }
-    return v;
+    return doubleOf(decimalValue());
 }
 
 void TNumEdit::setValue(double value)
 {
     setValue(decimalOf(value));
+}
+
+double TNumEdit::valueAfterSetValue(double value, int decimals)
+{
+    checkDecimals(decimals);
+    const FormatSettings settings = FormatSettings::system();
+    return doubleOf(ParseValue(numberText(decimalOf(value), decimals, false, settings),
+                               settings.decimalSeparator));
 }
 
 void TNumEdit::setValue(const Decimal &value)
@@ -190,8 +208,7 @@ void TNumEdit::setValue(const Decimal &value)
 
 void TNumEdit::setDecimals(int decimals)
 {
-    if (decimals < 0 || decimals > MaxDecimals)
-        throw std::invalid_argument("TNumEdit: número de casas decimais fora de 0 a 255");
+    checkDecimals(decimals);
     const Decimal current = decimalValue();
     m_decimals = decimals;
     setText(fixedText(current));

@@ -55,6 +55,11 @@ public:
     // the focus and repaints. A value that is not finite is refused with std::invalid_argument.
     void setValue(double value);
     void setValue(const norva::format::Decimal &value);
+    // What value() reads after setValue(value) on a control of `decimals` places with the
+    // system's separators: the value as its fixed text holds it (12.7 reads 13 with no
+    // decimals). A value that is not finite, or a count setDecimals refuses, is refused with
+    // std::invalid_argument. For callers that take a number where a user would type it.
+    static double valueAfterSetValue(double value, int decimals);
 
     // Places after the decimal separator, 0 to MaxDecimals; others are refused with
     // std::invalid_argument. Setting it rewrites the text as the fixed form of the current

@@ -15,11 +15,12 @@
 // One further entry point serves hosts without a screen (batch runs, scheduled jobs):
 //
 //   ExPdf_RelOrdensCompraPrevisaoEntrega(request, pdfPath, pages, message, messageSize)
-//                                   fills a report window, never shown, with the request as a
-//                                   user would, runs its checks, statements and layout, and
-//                                   writes the pages that the window would print to the PDF
-//                                   file pdfPath (UTF-8). Returns 0 and the page count in
-//                                   *pages; on any failure (the window's own messages included)
+//                                   runs the request as the report window would, without a
+//                                   window (the same starting values, checks, names, statements
+//                                   and layout), and writes the pages that the window would
+//                                   print to the PDF file pdfPath (UTF-8). Returns 0 and the
+//                                   page count in *pages; on any failure (the window's messages
+//                                   for a refused request included)
 //                                   returns non-zero and the message, UTF-8, cut to fit and
 //                                   always terminated, in message. Never shows a dialog and
 //                                   never throws. Call it after DBSync, like the report.

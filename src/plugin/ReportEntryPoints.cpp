@@ -8,12 +8,8 @@
 #include "platform/reporting/Output.h"
 #include "platform/ui/Dialogs.h"
 #include "plugin/ModuleLibrary.h"
+#include "report/RelatorioServico.h"
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
 
 #include <cstdio>
 #include <exception>
@@ -21,6 +17,9 @@
 
 namespace norva::module {
 
+using norva::report::DataDigitada;
+using norva::report::PedidoRelatorio;
+using norva::report::RelatorioServico;
 using norva::report::TF_RelOrdensCompraPrevisaoEntrega;
 
 namespace {
@@ -44,61 +43,51 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// Puts a date text into a date field as a user would type it; an empty text empties the field.
-void digitaData(report::TcxDateEdit *field, const char *typed, const char *which)
+// A date of the request as a user would type it into the date field: null keeps the date the
+// request starts with, an empty text empties the field, anything but a date dd/mm/yyyy fails.
+DataDigitada digitaData(const DataDigitada &inicial, const char *typed, const char *which)
 {
     if (!typed)
-        return; // the field keeps what showing the form put in it
+        return inicial;
     const QString value = text(typed).trimmed();
-    if (value.isEmpty()) {
-        field->setDate(QDate());
-        return;
-    }
+    if (value.isEmpty())
+        return DataDigitada::vazia();
     const QDate date = QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid())
         throw std::runtime_error(QStringLiteral("Data %1 inválida: %2 (use dd/mm/aaaa).")
                                          .arg(QString::fromLatin1(which), value)
                                          .toStdString());
-    field->setDate(date);
+    return DataDigitada::de(date);
 }
 
-// Fills the report form with the request as a user would, exit processing of each field
-// included, so that the name labels the page header prints are those of the window.
-void preencheFormulario(TF_RelOrdensCompraPrevisaoEntrega &form, const RelatorioPdfPedido &request)
+// The request of the caller over what the report window starts with (the server's date in
+// both fields, the host's company, every situation): a company outside the list the user may
+// see fails, each code as its field (no decimals) holds it, the buyer in capitals as the buyer
+// field turns it, and "Todas" exactly when all three situations are asked for.
+PedidoRelatorio pedidoDe(RelatorioServico &servico, const RelatorioPdfPedido &request)
 {
+    PedidoRelatorio pedido = servico.pedidoInicial();
     if (request.empresa >= 0) {
-        const int index = form.DBLookupComboBox1->findData(request.empresa);
-        if (index < 0)
+        if (!servico.empresaListada(request.empresa))
             throw std::runtime_error(
                     QStringLiteral("A empresa %1 não está entre as empresas que o usuário pode ver.")
                             .arg(request.empresa, 0, 'f', 0)
                             .toStdString());
-        form.DBLookupComboBox1->setCurrentIndex(index);
+        pedido.empresa = request.empresa;
     }
-    digitaData(form.cxDateEdit1, request.dataInicial, "inicial");
-    digitaData(form.cxDateEdit2, request.dataFinal, "final");
-
-    form.NumEdit1->setValue(request.fornecedor);
-    form.NumEdit1Exit();
-    form.NumEdit3->setValue(request.familia);
-    form.NumEdit3Exit();
-    form.NumEdit2->setValue(request.material);
-    form.NumEdit2Exit();
-    // The field itself turns the letters to capitals, as for typing.
-    form.Edit1->setText(request.comprador ? text(request.comprador) : QString());
-    form.Edit1Exit();
-
-    (request.analitico ? form.cxRB1Analitico : form.cxRadioButton2)->setChecked(true);
-
-    // Through the boxes' own rules: "Todas" when all three are wanted, otherwise "Todas"
-    // unticked (which ticks "Aguardando") and then each box as asked.
-    const bool todas = request.aguardando && request.parcial && request.integral;
-    form.cxCB4Todas->setChecked(todas);
-    if (!todas) {
-        form.cxCB1Aguardando->setChecked(request.aguardando != 0);
-        form.cxCB2Parcial->setChecked(request.parcial != 0);
-        form.cxCB3Integral->setChecked(request.integral != 0);
-    }
+    pedido.dataInicial = digitaData(pedido.dataInicial, request.dataInicial, "inicial");
+    pedido.dataFinal = digitaData(pedido.dataFinal, request.dataFinal, "final");
+    using norva::controls::TNumEdit;
+    pedido.fornecedor = TNumEdit::valueAfterSetValue(request.fornecedor, 0);
+    pedido.familia = TNumEdit::valueAfterSetValue(request.familia, 0);
+    pedido.material = TNumEdit::valueAfterSetValue(request.material, 0);
+    pedido.comprador = request.comprador ? text(request.comprador).toUpper() : QString();
+    pedido.analitico = request.analitico != 0;
+    pedido.aguardando = request.aguardando != 0;
+    pedido.parcial = request.parcial != 0;
+    pedido.integral = request.integral != 0;
+    pedido.todas = pedido.aguardando && pedido.parcial && pedido.integral;
+    return pedido;
 }
 
 void copiaMensagem(const QString &text, char *message, std::uint32_t messageSize)
@@ -159,20 +148,13 @@ int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath,
             throw std::runtime_error("Informe o arquivo PDF.");
         if (!DataModule_Library)
             throw ModuleError(QStringLiteral("O relatório foi pedido depois de LibExit."));
-        FormPtr form = std::make_unique<TF_RelOrdensCompraPrevisaoEntrega>();
-        // What showing the form does: the server's date in both fields, the company list read
-        // and the host's company chosen, every situation ticked.
-        form->FormShow();
-        preencheFormulario(*form, *request);
-        int written = 0;
-        const QString path = QString::fromUtf8(pdfPath);
-        form->Executa([&](norva::reporting::Report &report) {
-            norva::reporting::Document document(report);
-            norva::reporting::writePdf(document, path);
-            written = document.pageCount();
-        });
+        // No window: the report service alone, whose refusals throw ErroValidacao.
+        RelatorioServico servico;
+        const PedidoRelatorio pedido = pedidoDe(servico, *request);
+        norva::reporting::Document document(servico.monta(pedido));
+        norva::reporting::writePdf(document, QString::fromUtf8(pdfPath));
         if (pages)
-            *pages = written;
+            *pages = document.pageCount();
         copiaMensagem(QString(), message, messageSize);
         return 0;
     } catch (const std::exception &failure) {

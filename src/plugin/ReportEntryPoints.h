@@ -1,6 +1,6 @@
-// The module's report entry points: the report window for a user (Ex_F_...) and the same
-// window driven without a screen to write a PDF file (the batch export). Both belong to the
-// plug-in library itself, which links the report window; Exports.cpp exports them.
+// The module's report entry points: the report window for a user (Ex_F_...) and the report
+// service without a window to write a PDF file (the batch export). Both belong to the plug-in
+// library itself, which links the report window and its service; Exports.cpp exports them.
 #pragma once
 
 #include "module/ModuleExports.h"

@@ -309,11 +309,6 @@ RelatorioQueries::RelatorioQueries(const QString &databaseName)
     Q_RelatorioAnalitico.setText(analiticoSql());
     Q_TotalGeral.setText(totalGeralSql());
     Q_TotalPrevisao.setText(totalPrevisaoSql());
-    // Unit prices carry six decimals; the layout prints them with thousands separators.
-    Q_RelatorioAnalitico.setAfterOpen([](norva::db::Query &query) {
-        query.fieldByName(QStringLiteral("VALOR_UNITARIO"))
-                .setDisplayFormat(QStringLiteral(",0.000000"));
-    });
 }
 
 void RelatorioQueries::bind(norva::db::Query &query, const RelatorioRequest &request)

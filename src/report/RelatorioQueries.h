@@ -1,6 +1,6 @@
 // The five statements of the purchase-order report and the binding of one request.
 //
-// The report window owns one RelatorioQueries: the company list of its form, the two main
+// The report service owns one RelatorioQueries: the company list of the form, the two main
 // statements (one per format) and the two totals statements that the analytic layout runs
 // before each delivery-date footer and before its summary. The statement texts are fixed at
 // construction; a request only sets parameter values, never edits the text.
@@ -42,8 +42,7 @@ public:
     norva::db::Query Q_TotalPrevisao;
 
     // Binds the request to the main statement of the chosen format and opens it (the previous
-    // result is closed first). The analytic statement's after-open step sets the display format
-    // of VALOR_UNITARIO.
+    // result is closed first).
     // Each order is listed once, by one of the chosen situations that it satisfies, even where
     // it satisfies several: one row per order in the synthetic result, each of its items once
     // in the analytic one. So the synthetic TOTAL_GERAL, and the sum of a date's orders, are

@@ -1,12 +1,12 @@
 // U_RelOrdensCompraPrevisaoEntrega: the controls of the report parameter form and their
 // wiring, the showing (dates, company list, situations), the situation box rules, the lookups
-// and name labels of the code fields, and the request: checks, binding, layout choice and
-// output to the preview window, the printer or a batch caller.
+// and name labels of the code fields, and the request: the controls read into a
+// PedidoRelatorio, a refusal shown with its focus, and the report the service builds sent to
+// the preview window, the printer or a batch caller.
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
 
 #include "controls/NumEdit.h"
 #include "lookup/C_PesquisaGlobal2.h"
-#include "module/ModuleFormat.h"
 #include "module/U_NORVA.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Output.h"
@@ -17,7 +17,6 @@
 #include "platform/ui/Pictures.h"
 #include "platform/ui/WaitCursor.h"
 #include "printing/U_Preview.h"
-#include "report/layouts/RelatorioLayouts.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -43,15 +42,6 @@ TF_RelOrdensCompraPrevisaoEntrega *F_RelOrdensCompraPrevisaoEntrega = nullptr;
 using norva::controls::TNumEdit;
 
 namespace {
-
-// Texts of the refused requests. The two for an empty or impossible date are this form's own:
-// a date field can be left empty, and such a request must not reach the server.
-const char *const MsgDataInicialVazia = "Informe a data inicial do período!";
-const char *const MsgDataFinalVazia = "Informe a data final do período!";
-const char *const MsgDataInicialInvalida = "A data inicial do período não é uma data válida!";
-const char *const MsgDataFinalInvalida = "A data final do período não é uma data válida!";
-const char *const MsgOrdemDatas = "Data de Inicio não pode ser maior que a data final!";
-const char *const MsgSituacao = "É preciso selecionar uma situação!";
 
 const char *const DateMask = "99/99/9999;_";
 
@@ -130,7 +120,7 @@ void TcxDateEdit::showCalendar()
 
 TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *parent)
     : TF_Print_Form(parent)
-    , m_queries(std::make_unique<RelatorioQueries>())
+    , m_servico(std::make_unique<RelatorioServico>())
 {
     setObjectName(QStringLiteral("F_RelOrdensCompraPrevisaoEntrega"));
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -298,31 +288,6 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     setKeyDownHandler(NumEdit3, [this](QKeyEvent *e) { return NumEdit3KeyDown(e); });
     setKeyDownHandler(Edit1, [this](QKeyEvent *e) { return Edit1KeyDown(e); });
 
-    LayoutServices services;
-    services.filtros = [this] {
-        FiltrosCabecalho filtros;
-        filtros.fornecedor = NumEdit1->value();
-        filtros.nomeFornecedor = Label6->text();
-        filtros.material = NumEdit2->value();
-        filtros.nomeMaterial = Label10->text();
-        filtros.comprador = Edit1->text();
-        filtros.nomeComprador = Label11->text();
-        filtros.familia = NumEdit3->value();
-        filtros.nomeFamilia = Label13->text();
-        filtros.empresa = DBLookupComboBox1->currentIndex() >= 0 ? DBLookupComboBox1->currentText()
-                                                                 : DBLookupComboBox1->itemText(0);
-        return filtros;
-    };
-    services.logotipo = [] {
-        return norva::module::LogotipoEmpresa();
-    };
-    services.usuario = [] {
-        return norva::module::UsuarioAtual();
-    };
-    services.formatSettings = norva::module::moduleFormatSettings();
-    m_sintetico = std::make_unique<RelatorioSinteticoLayout>(*m_queries, services);
-    m_analitico = std::make_unique<RelatorioAnaliticoLayout>(*m_queries, services);
-
     // The layout's bindings, in place before creation captures them: one handler for both.
     setOnClick(B_Visualiza, [this](QObject *sender) { B_VisualizaClick(sender); });
     setOnClick(B_Imprime, [this](QObject *sender) { B_VisualizaClick(sender); });
@@ -338,12 +303,12 @@ TF_RelOrdensCompraPrevisaoEntrega::~TF_RelOrdensCompraPrevisaoEntrega()
 
 norva::reporting::Report &TF_RelOrdensCompraPrevisaoEntrega::ppReport2()
 {
-    return m_sintetico->ppReport2();
+    return m_servico->ppReport2();
 }
 
 norva::reporting::Report &TF_RelOrdensCompraPrevisaoEntrega::ppReport3()
 {
-    return m_analitico->ppReport3();
+    return m_servico->ppReport3();
 }
 
 QString TF_RelOrdensCompraPrevisaoEntrega::sqlFornecedor()
@@ -380,31 +345,60 @@ QString TF_RelOrdensCompraPrevisaoEntrega::sqlComprador()
 void TF_RelOrdensCompraPrevisaoEntrega::FormShow()
 {
     TF_Print_Form::FormShow();
-    cxDateEdit1->setDate(norva::module::DataHoraServidor().date());
-    cxDateEdit2->setDate(norva::module::DataHoraServidor().date());
-
-    // The company list is read afresh on every showing.
-    norva::db::Query &empresas = m_queries->Q_Empresa;
-    empresas.close();
-    empresas.open();
+    // The dates, the company list (read afresh on every showing) and the host's company, as
+    // the service starts a request; the code fields, the buyer and the format keep their state.
+    const PedidoRelatorio inicial = m_servico->pedidoInicial();
+    cxDateEdit1->setDate(inicial.dataInicial.date());
+    cxDateEdit2->setDate(inicial.dataFinal.date());
     DBLookupComboBox1->clear();
-    for (; !empresas.eof(); empresas.next())
-        DBLookupComboBox1->addItem(empresas.value(QStringLiteral("Razão Social")).asText(),
-                                   empresas.value(QStringLiteral("Empresa")).asFloat());
-    // The host's current company; when the list lacks it, no entry is selected.
+    for (const EmpresaListada &empresa : m_servico->empresas())
+        DBLookupComboBox1->addItem(empresa.razaoSocial, empresa.codigo);
     DBLookupComboBox1->setCurrentIndex(
-            DBLookupComboBox1->findData(double(norva::module::EmpresaAtual())));
+            inicial.empresa ? DBLookupComboBox1->findData(*inicial.empresa) : -1);
 
-    cxCB4Todas->setChecked(true);
+    cxCB4Todas->setChecked(inicial.todas);
+}
+
+PedidoRelatorio TF_RelOrdensCompraPrevisaoEntrega::pedido() const
+{
+    PedidoRelatorio pedido;
+    if (DBLookupComboBox1->currentIndex() >= 0)
+        pedido.empresa = DBLookupComboBox1->currentData().toDouble();
+    const auto data = [](const TcxDateEdit *field) {
+        if (field->isBlank())
+            return DataDigitada::vazia();
+        return DataDigitada::de(field->date());
+    };
+    pedido.dataInicial = data(cxDateEdit1);
+    pedido.dataFinal = data(cxDateEdit2);
+    pedido.fornecedor = NumEdit1->value();
+    pedido.familia = NumEdit3->value();
+    pedido.material = NumEdit2->value();
+    pedido.comprador = Edit1->text();
+    pedido.analitico = cxRB1Analitico->isChecked();
+    pedido.aguardando = cxCB1Aguardando->isChecked();
+    pedido.parcial = cxCB2Parcial->isChecked();
+    pedido.integral = cxCB3Integral->isChecked();
+    pedido.todas = cxCB4Todas->isChecked();
+    return pedido;
+}
+
+QWidget *TF_RelOrdensCompraPrevisaoEntrega::campo(CampoPedido campo) const
+{
+    switch (campo) {
+    case CampoPedido::DataInicial:
+        return cxDateEdit1;
+    case CampoPedido::DataFinal:
+        return cxDateEdit2;
+    case CampoPedido::Situacoes:
+        return cxCB1Aguardando;
+    }
+    return nullptr;
 }
 
 double TF_RelOrdensCompraPrevisaoEntrega::codigoEmpresa() const
 {
-    const int index
-            = DBLookupComboBox1->currentIndex() >= 0 ? DBLookupComboBox1->currentIndex() : 0;
-    if (index >= DBLookupComboBox1->count())
-        return 0;
-    return DBLookupComboBox1->itemData(index).toDouble();
+    return m_servico->empresaDoPedido(pedido()).codigo;
 }
 
 void TF_RelOrdensCompraPrevisaoEntrega::cxCheckBox4PropertiesEditValueChanged()
@@ -476,50 +470,24 @@ void TF_RelOrdensCompraPrevisaoEntrega::SpeedButton1Click()
     Edit1Exit();
 }
 
-void TF_RelOrdensCompraPrevisaoEntrega::mostraNome(TNumEdit *field, QLabel *label,
-                                                   const char *tabela, const char *campoResultado,
-                                                   const char *campoChave, const QString &vazio)
-{
-    const double codigo = field->value();
-    if (codigo == 0) {
-        label->setText(vazio);
-        return;
-    }
-    const norva::db::Value nome
-            = norva::module::BuscaValor(QLatin1String(tabela), QLatin1String(campoResultado),
-                                        QLatin1String(campoChave), norva::db::Value::real(codigo));
-    label->setText(nome.isNull() ? QString() : nome.asText());
-}
-
 void TF_RelOrdensCompraPrevisaoEntrega::NumEdit1Exit()
 {
-    mostraNome(NumEdit1, Label6, "NORVA_MAT.Fornecedor", "razao_social", "codigo_fornecedor",
-               QStringLiteral("<Todos>"));
+    Label6->setText(RelatorioServico::nomeFornecedor(NumEdit1->value()));
 }
 
 void TF_RelOrdensCompraPrevisaoEntrega::NumEdit2Exit()
 {
-    mostraNome(NumEdit2, Label10, "NORVA_MAT.MATERIAL", "nome", "codigo_material",
-               QStringLiteral("<Todos>"));
+    Label10->setText(RelatorioServico::nomeMaterial(NumEdit2->value()));
 }
 
 void TF_RelOrdensCompraPrevisaoEntrega::NumEdit3Exit()
 {
-    mostraNome(NumEdit3, Label13, "NORVA_MAT.FAMILIA", "nome", "codigo_familia",
-               QStringLiteral("<Todas>"));
+    Label13->setText(RelatorioServico::nomeFamilia(NumEdit3->value()));
 }
 
 void TF_RelOrdensCompraPrevisaoEntrega::Edit1Exit()
 {
-    const QString comprador = Edit1->text().trimmed();
-    if (comprador.isEmpty()) {
-        Label11->setText(QStringLiteral("<Todos>"));
-        return;
-    }
-    const norva::db::Value nome = norva::module::BuscaValor(
-            QStringLiteral("NORVA_RH.FUNCIONARIO"), QStringLiteral("nome"),
-            QStringLiteral("UPPER(username)"), norva::db::Value::text(comprador));
-    Label11->setText(nome.isNull() ? QString() : nome.asText());
+    Label11->setText(RelatorioServico::nomeComprador(Edit1->text()));
 }
 
 namespace {
@@ -576,53 +544,10 @@ void TF_RelOrdensCompraPrevisaoEntrega::B_VisualizaClick(QObject *sender)
 {
     TF_Print_Form::B_VisualizaClick(sender);
 
-    QString usuario = Edit1->text().trimmed();
-    if (usuario.isEmpty())
-        usuario = QStringLiteral("Todos");
-
-    // An empty or impossible date never reaches the server: it is refused before the order
-    // of the dates is checked, with the focus on the field at fault.
-    const auto dateOf = [this](TcxDateEdit *field, const char *vazia, const char *invalida) {
-        if (field->isBlank())
-            recusa(QString::fromUtf8(vazia), field);
-        if (!field->date().isValid())
-            recusa(QString::fromUtf8(invalida), field);
-        return field->date();
-    };
-    const QDate inicial = dateOf(cxDateEdit1, MsgDataInicialVazia, MsgDataInicialInvalida);
-    const QDate dataFinal = dateOf(cxDateEdit2, MsgDataFinalVazia, MsgDataFinalInvalida);
-    if (!(dataFinal >= inicial))
-        recusa(QString::fromUtf8(MsgOrdemDatas), cxDateEdit1);
-    if (!cxCB1Aguardando->isChecked() && !cxCB2Parcial->isChecked() && !cxCB3Integral->isChecked())
-        recusa(QString::fromUtf8(MsgSituacao), cxCB1Aguardando);
-
-    const bool analitico = cxRB1Analitico->isChecked();
-    (analitico ? m_queries->Q_RelatorioAnalitico : m_queries->Q_RelatorioSintetico).close();
-
-    RelatorioRequest request;
-    const bool todas = cxCB4Todas->isChecked();
-    request.aguardando = todas || cxCB1Aguardando->isChecked();
-    request.parcial = todas || cxCB2Parcial->isChecked();
-    request.integral = todas || cxCB3Integral->isChecked();
-    request.codigoEmpresa = codigoEmpresa();
-    request.dataInicial = inicial;
-    request.dataFinal = dataFinal;
-    request.codigoFornecedor = NumEdit1->value();
-    request.codigoFamilia = NumEdit3->value();
-    request.codigoMaterial = NumEdit2->value();
-    request.usuario = usuario;
-
-    norva::reporting::Report *report = nullptr;
-    if (analitico) {
-        m_analitico->setSituacoes(request.aguardando, request.parcial, request.integral);
-        m_analitico->setRequest(request);
-        m_queries->openAnalitico(request);
-        report = &m_analitico->ppReport3();
-    } else {
-        m_sintetico->setSituacoes(request.aguardando, request.parcial, request.integral);
-        m_queries->openSintetico(request);
-        report = &m_sintetico->ppReport2();
-    }
+    const PedidoRelatorio pedido = this->pedido();
+    if (const std::optional<RecusaPedido> recusada = RelatorioServico::valida(pedido))
+        recusa(recusada->mensagem, campo(recusada->campo));
+    norva::reporting::Report *report = &m_servico->monta(pedido);
 
     if (m_saida) {
         m_saida(*report);

@@ -3,24 +3,26 @@
 // period, the receipt situations, the format and optionally a supplier, family, material and
 // buyer; B_Visualiza shows the chosen layout in a preview window, B_Imprime prints it.
 //
-// The form owns the report's statements (RelatorioQueries) and both layouts. Every control
-// carries its component name as objectName(), so that tests and the entry point find them.
+// The form maps its controls to a PedidoRelatorio; the report service it owns (RelatorioServico,
+// with the report's statements and both layouts) checks it, resolves the names the page headers
+// print, binds and builds the report. The form shows the refusal the service returns and moves
+// the focus to its field. Every control carries its component name as objectName(), so that
+// tests find them.
 //
-// Batch use: Executa() runs a request exactly as a click on B_Visualiza does (the same checks,
-// binding and layout choice) and hands the laid-out report to a caller's function instead of
-// showing it; a check that fails then throws ErroValidacao with the message instead of showing
-// a message box.
+// Executa() runs a request exactly as a click on B_Visualiza does (the same checks, binding and
+// layout choice) and hands the laid-out report to a caller's function instead of showing it; a
+// check that fails then throws ErroValidacao with the message instead of showing a message box.
+// The batch export does not need the form: it calls the service directly.
 #pragma once
 
 #include "printing/C_Print_Form.h"
-#include "report/RelatorioQueries.h"
+#include "report/RelatorioServico.h"
 
 #include <QDate>
 #include <QLineEdit>
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 class QCheckBox;
 class QComboBox;
@@ -38,9 +40,6 @@ class Report;
 }
 
 namespace norva::report {
-
-class RelatorioAnaliticoLayout;
-class RelatorioSinteticoLayout;
 
 // A date field: masked typing "dd/mm/aaaa" (only digits go in, the slashes stay), no time
 // part, and a button that opens a calendar. Unlike a spin box it can be empty.
@@ -66,13 +65,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-};
-
-// A request refused by the form's checks, with the message the user would have seen.
-class ErroValidacao : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
 };
 
 class TF_RelOrdensCompraPrevisaoEntrega : public norva::printing::TF_Print_Form
@@ -122,8 +114,9 @@ public:
     QCheckBox *cxCB4Todas = nullptr;
 
     // The statements (Q_Empresa, Q_RelatorioSintetico, Q_RelatorioAnalitico, Q_TotalGeral,
-    // Q_TotalPrevisao) and the two layouts.
-    RelatorioQueries &queries() { return *m_queries; }
+    // Q_TotalPrevisao) and the two layouts, owned by the form's report service.
+    RelatorioServico &servico() { return *m_servico; }
+    RelatorioQueries &queries() { return m_servico->queries(); }
     norva::reporting::Report &ppReport2();
     norva::reporting::Report &ppReport3();
 
@@ -163,6 +156,11 @@ public:
     // directly) so that the company list is filled.
     void Executa(const std::function<void(norva::reporting::Report &)> &output);
 
+    // The request as the controls hold it: the company list's selected entry (none when no
+    // entry is selected), the date fields as typed, the codes, the buyer field's text, the
+    // format and the four situation boxes.
+    PedidoRelatorio pedido() const;
+
     // The company code of the company list's current entry: the selected entry, or the list's
     // first row when none is selected (what the list's data source points at after opening);
     // 0 when the list is empty.
@@ -171,16 +169,14 @@ public:
 private:
     void lookup(norva::controls::TNumEdit *field, const QString &sql, int resultField,
                 int defaultField, void (TF_RelOrdensCompraPrevisaoEntrega::*exit)());
-    void mostraNome(norva::controls::TNumEdit *field, QLabel *label, const char *tabela,
-                    const char *campoResultado, const char *campoChave, const QString &vazio);
+    // The control of a request's field, where a refusal puts the focus.
+    QWidget *campo(CampoPedido campo) const;
     // A check failed: a message box (or ErroValidacao in batch use), the focus to field, and
     // the request ends with a silent abort.
     [[noreturn]] void recusa(const QString &mensagem, QWidget *field);
     void imprime(norva::reporting::Report &report);
 
-    std::unique_ptr<RelatorioQueries> m_queries;
-    std::unique_ptr<RelatorioSinteticoLayout> m_sintetico;
-    std::unique_ptr<RelatorioAnaliticoLayout> m_analitico;
+    std::unique_ptr<RelatorioServico> m_servico;
     std::function<void(norva::reporting::Report &)> m_saida; // set during Executa only
 };
 

@@ -216,6 +216,41 @@ TEST_F(NumEditTest, WritingValueOrDecimalsRewritesTheTextInTheFixedForm)
     EXPECT_EQ(edit->decimals(), 0);
 }
 
+TEST_F(NumEditTest, ValueAfterSetValueIsWhatAControlReadsBack)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        double read;
+    };
+    const double max = std::numeric_limits<double>::max();
+    const Case cases[] = {
+            {12.7, 0, 13},
+            {12.5, 0, 13},
+            {-12.5, 0, -13},
+            {0.4, 0, 0},
+            {-0.4, 0, 0},
+            {1e20, 0, 1e20},
+            {1.005, 2, 1.01},
+            {-1234.567, 2, -1234.57},
+            {12.7, 3, 12.7},
+            {-max, 0, -max},
+            {1234567890123456789.0, 0, 1234567890123456789.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " with " << c.decimals << " decimals");
+        TNumEdit control;
+        control.setDecimals(c.decimals);
+        control.setValue(c.value);
+        EXPECT_EQ(TNumEdit::valueAfterSetValue(c.value, c.decimals), control.value());
+        EXPECT_EQ(TNumEdit::valueAfterSetValue(c.value, c.decimals), c.read);
+    }
+    EXPECT_THROW(TNumEdit::valueAfterSetValue(std::nan(""), 0), std::invalid_argument);
+    EXPECT_THROW(TNumEdit::valueAfterSetValue(-HUGE_VAL, 0), std::invalid_argument);
+    EXPECT_THROW(TNumEdit::valueAfterSetValue(1, 256), std::invalid_argument);
+}
+
 TEST_F(NumEditTest, WritesSelectTheWholeTextOnlyWhileFocused)
 {
     edit->setValue(5);

@@ -373,7 +373,6 @@ TEST(RelatorioQueries, AnalyticRowsCarryItemOrderAndRequestColumns)
     Query &a = q.Q_RelatorioAnalitico;
     EXPECT_EQ(a.fieldCount(), 35);
     EXPECT_EQ(a.fieldNames().at(32), "usuario");
-    EXPECT_EQ(a.fieldByName("VALOR_UNITARIO").displayFormat(), ",0.000000");
     QMap<int, int> seen;
     for (; !a.eof(); a.next()) {
         const int material = int(a.value("CODIGO_MATERIAL").asInteger());

@@ -3,8 +3,8 @@
 // a grand total), and ppReport3, the analytic listing (every approved item, grouped by delivery
 // date, supplier and order, with subtotals and a grand total taken from the totals statements).
 //
-// Both layouts print the parameter form's filters in their page headers. They do not know the
-// form: what they need from the module (the filter values, the logo, the user name, the number
+// Both layouts print the request's filters in their page headers. They know neither the form
+// nor the request: what they need (the filter lines, the logo, the user name, the number
 // separators) comes through LayoutServices. Every element that a handler or a test looks for
 // carries its component name (ppImage1, ppEmpresa, ppLabel6, myCheckBox4, ppNomeUsuario1, ...);
 // find it with Report::find<T>(name). All geometry is in millimetres (see
@@ -24,17 +24,18 @@
 
 namespace norva::report {
 
-// The parameter form's values that the page header prints, read before every page header.
+// The request's filters that the page header prints, read before every page header: the codes
+// of the form's fields and their names as its name labels show them.
 struct FiltrosCabecalho
 {
     double fornecedor = 0;                              // NumEdit1
-    QString nomeFornecedor = QStringLiteral("<Todos>"); // Label6
+    QString nomeFornecedor = QStringLiteral("<Todos>"); // as Label6
     double material = 0;                                // NumEdit2
-    QString nomeMaterial = QStringLiteral("<Todos>");   // Label10
+    QString nomeMaterial = QStringLiteral("<Todos>");   // as Label10
     QString comprador;                                  // Edit1, text as typed (not trimmed)
-    QString nomeComprador = QStringLiteral("<Todos>");  // Label11
+    QString nomeComprador = QStringLiteral("<Todos>");  // as Label11
     double familia = 0;                                 // NumEdit3
-    QString nomeFamilia = QStringLiteral("<Todas>");    // Label13
+    QString nomeFamilia = QStringLiteral("<Todas>");    // as Label13
     QString empresa; // the "Razão Social" text of the company list's current entry
 };
 
@@ -48,7 +49,7 @@ struct LayoutServices
 };
 
 // ppReport2 over queries.Q_RelatorioSintetico. The subtotals and the grand total are summed by
-// the report from the printed rows. The queries must outlive the layout; the window opens
+// the report from the printed rows. The queries must outlive the layout; the service opens
 // Q_RelatorioSintetico before each run.
 class RelatorioSinteticoLayout
 {
@@ -84,7 +85,7 @@ public:
     norva::reporting::Report &ppReport3() { return m_report; }
     // Ticks myCheckBox7 (awaiting receipt), myCheckBox8 (partial) and myCheckBox9 (full).
     void setSituacoes(bool aguardando, bool parcial, bool integral);
-    // The request the totals bind (the window sets it before each run).
+    // The request the totals bind (the service sets it before each run).
     void setRequest(const RelatorioRequest &request) { m_request = request; }
 
 private:
