@@ -1,7 +1,7 @@
 // The pictures of the buttons and dialogs: each one is found in the resources and drawn at every
 // size and screen ratio the windows ask for, keeps its proportions in a box of other ones, and
 // no two pictures look alike.
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 
 #include "platform/ui/Pictures.h"
 
