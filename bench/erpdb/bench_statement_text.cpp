@@ -18,12 +18,17 @@
 
 namespace {
 
+// The best of three runs: the first run of a size also pays for the allocator growing the heap.
 double millisecondsOf(const std::function<void()> &work)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
 }
 
 QString concatenations(int items)
