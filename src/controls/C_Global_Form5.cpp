@@ -16,7 +16,8 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
 {
     // The placeholder that every derived window replaces.
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // A name made at run time: Qt's font cache outlives the module's library (FormFont.cpp).
+    setFont(QFont(QString::fromLatin1("MS Sans Serif"), 8));
     resize(398, 210);
     setFixedSize(398, 210);
 

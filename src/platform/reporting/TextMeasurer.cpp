@@ -46,8 +46,11 @@ FontSpec styleKey(const FontSpec &spec)
 QFont makeQFont(const FontSpec &spec)
 {
     QFont font;
-    // Arial where it is installed, else its metric twin.
-    font.setFamilies({spec.family, QStringLiteral("Liberation Sans")});
+    // Arial where it is installed, else its metric twin. The names are copied: Qt's font cache
+    // keeps them for the life of the process, and a literal's text lives in the constant data
+    // of the library that wrote it, which a host may unload (the module's library).
+    font.setFamilies({QString(spec.family.constData(), spec.family.size()),
+                      QString::fromLatin1("Liberation Sans")});
     font.setPointSizeF(spec.pointSize);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
