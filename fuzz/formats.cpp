@@ -33,7 +33,9 @@ FormatSettings settingsFrom(const QString &line)
     if (line.isEmpty())
         return FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     FormatSettings s;
-    const auto at = [&line](qsizetype i, QChar fallback) { return i < line.size() ? line[i] : fallback; };
+    const auto at = [&line](qsizetype i, QChar fallback) {
+        return i < line.size() ? line[i] : fallback;
+    };
     s.decimalSeparator = at(0, s.decimalSeparator);
     s.thousandsSeparator = at(1, s.thousandsSeparator);
     s.dateSeparator = at(2, s.dateSeparator);
@@ -53,9 +55,12 @@ FormatSettings settingsFrom(const QString &line)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QStringList lines = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size))
-                                      .split(QLatin1Char('\n'));
-    const auto line = [&lines](qsizetype i) { return i < lines.size() ? lines[i] : QString(); };
+    const QStringList lines =
+            QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size))
+                    .split(QLatin1Char('\n'));
+    const auto line = [&lines](qsizetype i) {
+        return i < lines.size() ? lines[i] : QString();
+    };
 
     const QString pattern = line(0);
     const QString valueText = line(1).trimmed();

@@ -20,12 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const std::vector<norva::erpdb::Token> tokens = norva::erpdb::tokenize(sql);
         (void)norva::erpdb::joinTokens(tokens);
-    } catch (const norva::db::DatabaseError &) {
-    }
+    } catch (const norva::db::DatabaseError &) { }
 
     // Which "?N" values are text holding no number: a fixed pattern derived from the text, so
     // that an input replays the same way.
-    const auto nonNumericText = [size](int n) { return ((size_t(n) + size) & 1) != 0; };
+    const auto nonNumericText = [size](int n) {
+        return ((size_t(n) + size) & 1) != 0;
+    };
     try {
         const norva::erpdb::Plan plan = norva::erpdb::translate(sql, nonNumericText);
         // A block calls only the server's procedures: any other is refused while translating.
@@ -36,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
             }
         }
-    } catch (const norva::db::DatabaseError &) {
-    }
+    } catch (const norva::db::DatabaseError &) { }
     return 0;
 }

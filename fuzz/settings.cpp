@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!line.contains(QLatin1Char('=')))
             finding("a line without '=' was returned");
     }
-    for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD", "RolePassword"})
+    for (const char *name : { "SERVER NAME", "USER NAME", "PASSWORD", "RolePassword" })
         (void)norva::db::settingValue(lines, QString::fromLatin1(name));
     return 0;
 }

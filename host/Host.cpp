@@ -6,8 +6,8 @@
 #include "ModuleLoader.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 

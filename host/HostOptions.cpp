@@ -61,8 +61,8 @@ HostOptions parseHostOptions(const QStringList &arguments)
     const QCommandLineOption situations(QStringLiteral("situations"),
                                         QStringLiteral("awaiting,partial,full."),
                                         QStringLiteral("LIST"));
-    parser.addOptions({database, user, password, company, module, screenshot, pdf, format,
-                       reportCompany, from, to, supplier, family, material, buyer, situations});
+    parser.addOptions({ database, user, password, company, module, screenshot, pdf, format,
+                        reportCompany, from, to, supplier, family, material, buyer, situations });
     if (!parser.parse(arguments))
         throw OptionsError(parser.errorText().toStdString());
     if (!parser.positionalArguments().isEmpty())
@@ -90,8 +90,7 @@ HostOptions parseHostOptions(const QStringList &arguments)
         bool ok = false;
         const double code = QLocale::c().toDouble(parser.value(company), &ok);
         // Not a number, infinite, fractional or beyond what a code can be: no company.
-        if (!ok || !std::isfinite(code) || code <= 0 || code != std::trunc(code)
-            || code > kMaxCode)
+        if (!ok || !std::isfinite(code) || code <= 0 || code != std::trunc(code) || code > kMaxCode)
             throw OptionsError(QStringLiteral("--company espera um código de empresa, não %1.")
                                        .arg(parser.value(company))
                                        .toStdString());
@@ -102,8 +101,9 @@ HostOptions parseHostOptions(const QStringList &arguments)
             : defaultModulePath(QFileInfo(arguments.value(0)).absolutePath());
     options.screenshotPath = parser.value(screenshot);
 
-    const QList<QCommandLineOption> requestOptions {format, reportCompany, from, to, supplier,
-                                                    family, material, buyer, situations};
+    const QList<QCommandLineOption> requestOptions{ format,   reportCompany, from,
+                                                    to,       supplier,      family,
+                                                    material, buyer,         situations };
     if (!parser.isSet(pdf)) {
         for (const QCommandLineOption &option : requestOptions)
             if (parser.isSet(option))
@@ -147,7 +147,8 @@ HostOptions parseHostOptions(const QStringList &arguments)
     request.buyer = parser.value(buyer);
     if (parser.isSet(situations)) {
         request.awaiting = request.partial = request.full = false;
-        for (const QString &item : parser.value(situations).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &item :
+             parser.value(situations).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QString name = item.trimmed();
             if (name == QLatin1String("awaiting"))
                 request.awaiting = true;
@@ -174,7 +175,7 @@ QString defaultModulePath(const QString &binFolder)
 
 HostLogon resolveLogon(const HostOptions &options)
 {
-    HostLogon logon {options.databasePath, options.user, options.password};
+    HostLogon logon{ options.databasePath, options.user, options.password };
     if (!logon.databasePath.isEmpty() && !logon.user.isEmpty())
         return logon;
 

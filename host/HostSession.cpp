@@ -26,12 +26,11 @@ double firstVisibleCompany()
 } // namespace
 
 HostSession::HostSession(const HostLogon &logon, std::optional<double> company)
-    : m_database(hostDatabaseName)
-    , m_databasePath(logon.databasePath)
+    : m_database(hostDatabaseName), m_databasePath(logon.databasePath)
 {
-    m_database.setParams(QStringList {QStringLiteral("SERVER NAME=") + logon.databasePath,
+    m_database.setParams(QStringList{ QStringLiteral("SERVER NAME=") + logon.databasePath,
                                       QStringLiteral("USER NAME=") + logon.user,
-                                      QStringLiteral("PASSWORD=") + logon.password});
+                                      QStringLiteral("PASSWORD=") + logon.password });
     m_database.open();
 
     m_company = company ? *company : firstVisibleCompany();

@@ -25,8 +25,7 @@ QString hostCaption()
 
 HostWindow::HostWindow(const HostSession &session, ModuleLoader &module, bool handedOver,
                        QWidget *parent)
-    : QMainWindow(parent)
-    , m_module(module)
+    : QMainWindow(parent), m_module(module)
 {
     setObjectName(QStringLiteral("HostWindow"));
     setWindowTitle(hostCaption() + QStringLiteral(" — host de referência"));
@@ -58,8 +57,8 @@ HostWindow::HostWindow(const HostSession &session, ModuleLoader &module, bool ha
     layout->addLayout(facts);
 
     if (!module.hasReport()) {
-        auto *note
-                = new QLabel(QStringLiteral("Este módulo ainda não oferece o relatório."), central);
+        auto *note =
+                new QLabel(QStringLiteral("Este módulo ainda não oferece o relatório."), central);
         note->setObjectName(QStringLiteral("noReportNote"));
         layout->addWidget(note);
     }
@@ -69,7 +68,7 @@ HostWindow::HostWindow(const HostSession &session, ModuleLoader &module, bool ha
     m_modal->setObjectName(QStringLiteral("modalButton"));
     m_nonModal = new QPushButton(QStringLiteral("Relatório (não modal)"), central);
     m_nonModal->setObjectName(QStringLiteral("nonModalButton"));
-    for (QPushButton *button : {m_modal, m_nonModal}) {
+    for (QPushButton *button : { m_modal, m_nonModal }) {
         button->setEnabled(module.hasReport());
         buttons->addWidget(button);
     }

@@ -21,8 +21,7 @@ Function entryPoint(void *library, const char *name)
 
 } // namespace
 
-ModuleLoader::ModuleLoader(const QString &path)
-    : m_path(path)
+ModuleLoader::ModuleLoader(const QString &path) : m_path(path)
 {
     m_library = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_library) {

@@ -58,8 +58,8 @@ void fill(const QString &path, long long rows)
     exec(raw.handle(),
          "CREATE TABLE \"NORVA_MAT.BENCH_WALK\" (N NUMBER PRIMARY KEY, "
          "NOME VARCHAR2(60), VALOR NUMBER, DATA DATE)");
-    const QByteArray insert
-            = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < "
+    const QByteArray insert =
+            "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < "
             + QByteArray::number(rows)
             + ") INSERT INTO \"NORVA_MAT.BENCH_WALK\" SELECT n, 'Fornecedor de peças número ' || "
               "n, "
@@ -93,9 +93,9 @@ int main(int argc, char *argv[])
         const double fillSeconds = timer.elapsed() / 1000.0;
 
         norva::db::Database database(QStringLiteral("Data_Base"), QStringLiteral("EMBEDDED"));
-        database.setParams(QStringList {QStringLiteral("SERVER NAME=") + path,
+        database.setParams(QStringList{ QStringLiteral("SERVER NAME=") + path,
                                         QStringLiteral("USER NAME=BENCH"),
-                                        QStringLiteral("PASSWORD=bench#1")});
+                                        QStringLiteral("PASSWORD=bench#1") });
         database.open();
         const long long hwmBefore = statusKb("VmHWM");
         const long long anonBefore = statusKb("RssAnon");

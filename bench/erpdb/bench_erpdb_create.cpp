@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
         sizes.push_back(items);
     }
     if (sizes.empty())
-        sizes = {10'000, 100'000, 1'000'000};
+        sizes = { 10'000, 100'000, 1'000'000 };
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -44,8 +44,8 @@ int main(int argc, char *argv[])
             options.items = items;
             QElapsedTimer timer;
             timer.start();
-            const norva::erpdb::DemoSummary summary
-                    = norva::erpdb::createDemoDatabase(path, options);
+            const norva::erpdb::DemoSummary summary =
+                    norva::erpdb::createDemoDatabase(path, options);
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
             std::printf("%12lld %10lld %10.2f %12.1f %14.0f\n",
                         static_cast<long long>(summary.items),

@@ -35,7 +35,9 @@ QString concatenations(int items)
 {
     QString sql = QStringLiteral("select ");
     for (int i = 0; i < items; ++i)
-        sql += QStringLiteral("%1a%2 || '/' || b%2 c%2").arg(i ? QStringLiteral(", ") : QString()).arg(i);
+        sql += QStringLiteral("%1a%2 || '/' || b%2 c%2")
+                       .arg(i ? QStringLiteral(", ") : QString())
+                       .arg(i);
     return sql + QStringLiteral(" from t");
 }
 
@@ -66,9 +68,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 16000;
     std::printf("Statement texts (a linear step doubles the time with the size)\n");
-    const auto rewrite = [](const QString &sql) { norva::erpdb::translate(sql, {}); };
-    row("rewriter: select items with ||", n,
-        millisecondsOf([&] { rewrite(concatenations(n)); }),
+    const auto rewrite = [](const QString &sql) {
+        norva::erpdb::translate(sql, {});
+    };
+    row("rewriter: select items with ||", n, millisecondsOf([&] { rewrite(concatenations(n)); }),
         millisecondsOf([&] { rewrite(concatenations(2 * n)); }));
     row("rewriter: one sum of many terms", n, millisecondsOf([&] { rewrite(sum(n)); }),
         millisecondsOf([&] { rewrite(sum(2 * n)); }));

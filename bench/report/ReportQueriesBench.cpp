@@ -56,13 +56,14 @@ void benchmark(qint64 items)
     options.referenceDate = QDate(2026, 6, 15);
     QElapsedTimer timer;
     timer.start();
-    const auto summary = norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
+    const auto summary =
+            norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
     const double createMs = timer.elapsed();
 
     const QStringList settings = norva::db::readSettings(summary.settingsPath);
     norva::db::Database database(QStringLiteral("Data_Base"));
     QStringList params;
-    for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
+    for (const char *name : { "SERVER NAME", "USER NAME", "PASSWORD" })
         params << QString::fromLatin1(name) + QLatin1Char('=')
                         + norva::db::settingValue(settings, QString::fromLatin1(name));
     database.setParams(params);
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         sizes << QByteArray(argv[i]).toLongLong();
     if (sizes.isEmpty())
-        sizes = {10000, 100000, 1000000};
+        sizes = { 10000, 100000, 1000000 };
     std::printf("Report statements, period of 61 days around the reference date\n");
     for (qint64 items : sizes) {
         try {

@@ -66,22 +66,29 @@ long peakResidentKb()
     return -1;
 }
 
-QDateTime fixedTime() { return QDateTime(QDate(2024, 5, 17), QTime(8, 30)); }
+QDateTime fixedTime()
+{
+    return QDateTime(QDate(2024, 5, 17), QTime(8, 30));
+}
 
 void prepare(Report &report, bench::SyntheticOrders &data, const QImage &logo)
 {
     bench::buildSampleReport(report, data, logo);
-    report.setFormatSettings(norva::format::FormatSettings::fromLocale(QLocale(QStringLiteral("pt_BR"))));
+    report.setFormatSettings(
+            norva::format::FormatSettings::fromLocale(QLocale(QStringLiteral("pt_BR"))));
     report.setClock(&fixedTime);
 }
 
-void printFigures(const char *target, long long rows, double firstMs, double totalMs, double cpuMs, int pages,
-                  double avgPageBytes)
+void printFigures(const char *target, long long rows, double firstMs, double totalMs, double cpuMs,
+                  int pages, double avgPageBytes)
 {
-    std::printf("%-5s %8lld rows | first page %7.1f ms | last page %9.1f ms (cpu %9.1f ms) | %5d pages"
-                " | %6.0f pages/s (cpu %6.0f) | %7.0f rows/s (cpu %7.0f) | avg page %5.0f B | VmHWM %6.1f MB\n",
-                target, rows, firstMs, totalMs, cpuMs, pages, pages / (totalMs / 1000.0), pages / (cpuMs / 1000.0),
-                rows / (totalMs / 1000.0), rows / (cpuMs / 1000.0), avgPageBytes, peakResidentKb() / 1024.0);
+    std::printf(
+            "%-5s %8lld rows | first page %7.1f ms | last page %9.1f ms (cpu %9.1f ms) | %5d pages"
+            " | %6.0f pages/s (cpu %6.0f) | %7.0f rows/s (cpu %7.0f) | avg page %5.0f B | VmHWM "
+            "%6.1f MB\n",
+            target, rows, firstMs, totalMs, cpuMs, pages, pages / (totalMs / 1000.0),
+            pages / (cpuMs / 1000.0), rows / (totalMs / 1000.0), rows / (cpuMs / 1000.0),
+            avgPageBytes, peakResidentKb() / 1024.0);
     std::fflush(stdout);
 }
 
@@ -140,9 +147,12 @@ int writeSample(const QString &folder)
     prepare(report, data, bench::sampleLogo());
     Document document(report);
     writePdf(document, QDir(folder).filePath(QStringLiteral("sample-report.pdf")),
-             PdfOptions{QStringLiteral("Ordens de Compra por Previsão de Entrega (amostra)"), QStringLiteral("Norva")});
+             PdfOptions{ QStringLiteral("Ordens de Compra por Previsão de Entrega (amostra)"),
+                         QStringLiteral("Norva") });
     for (int i = 0; i < 2 && document.hasPage(i); ++i)
-        writePng(document, i, QDir(folder).filePath(QStringLiteral("sample-report-page%1.png").arg(i + 1)), 110.0);
+        writePng(document, i,
+                 QDir(folder).filePath(QStringLiteral("sample-report-page%1.png").arg(i + 1)),
+                 110.0);
     std::printf("%d pages written to %s\n", document.pageCount(), qPrintable(folder));
     return 0;
 }
@@ -150,7 +160,8 @@ int writeSample(const QString &folder)
 int runChild(const char *self, const char *kind, long long rows)
 {
     const std::string count = std::to_string(rows);
-    char *args[] = {const_cast<char *>(self), const_cast<char *>(kind), const_cast<char *>(count.c_str()), nullptr};
+    char *args[] = { const_cast<char *>(self), const_cast<char *>(kind),
+                     const_cast<char *>(count.c_str()), nullptr };
     pid_t pid = 0;
     if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) {
         std::perror("posix_spawn");
@@ -166,10 +177,11 @@ int runChild(const char *self, const char *kind, long long rows)
 int main(int argc, char **argv)
 {
     if (argc == 1) {
-        std::printf("bench_reporting: synthetic listing, 5 fields a row, A4, one process per case\n");
+        std::printf(
+                "bench_reporting: synthetic listing, 5 fields a row, A4, one process per case\n");
         int failures = 0;
-        for (const char *kind : {"cache", "pdf"})
-            for (long long rows : {1000LL, 1000000LL})
+        for (const char *kind : { "cache", "pdf" })
+            for (long long rows : { 1000LL, 1000000LL })
                 failures += runChild(argv[0], kind, rows) != 0;
         return failures == 0 ? 0 : 1;
     }

@@ -14,8 +14,8 @@
 namespace norva::erpdb {
 
 enum class LogoStorage {
-    None,       // LOGOTIPO is null
-    Plain,      // a BMP file from its first byte
+    None, // LOGOTIPO is null
+    Plain, // a BMP file from its first byte
     WithHeader, // the 8-byte header, then the BMP file
 };
 
@@ -28,7 +28,7 @@ struct DemoCompany
     LogoStorage logo;
     LogoDesign design;
     bool grantedToDemoUser; // whether NORVA.PERMISSAO_EMPRESA lets the demo user see it
-    int orderWeight;        // share of the drawn orders, relative to the other companies
+    int orderWeight; // share of the drawn orders, relative to the other companies
 };
 std::span<const DemoCompany> demoCompanies();
 
@@ -45,7 +45,7 @@ struct DemoBuyer
     int code;
     const char *name;
     const char *userName; // null for an employee who has no database user
-    int orderWeight;      // share of the drawn orders that this buyer creates
+    int orderWeight; // share of the drawn orders that this buyer creates
 };
 std::span<const DemoBuyer> demoBuyers();
 
@@ -53,27 +53,27 @@ struct DemoSupplier
 {
     QString razaoSocial; // up to 60 characters
     QString nomeFantasia;
-    QString cnpj;  // formatted, valid check digits
+    QString cnpj; // formatted, valid check digits
     QString phone; // "(DD) NNNN-NNNN" or "(DD) 9NNNN-NNNN", at most 15 characters
 };
 DemoSupplier drawSupplier(DemoRandom &random);
 
 // How quantities of a material are counted, which decides their decimals.
 enum class QuantityUnit {
-    Piece,    // whole numbers
+    Piece, // whole numbers
     Kilogram, // three decimals
-    Metre,    // one decimal
-    Litre,    // one decimal
+    Metre, // one decimal
+    Litre, // one decimal
 };
 
 struct DemoMaterial
 {
-    QString name;                  // up to 250 characters
+    QString name; // up to 250 characters
     std::optional<int> familyCode; // none for the materials that belong to no family
     QuantityUnit unit;
     std::int64_t unitPrice; // in 1/10000 of a real
-    int ipiBasisPoints;     // IPI rate of the material's tax class, in 1/100 of a percent
-    bool longName;          // a name of 150 characters or more
+    int ipiBasisPoints; // IPI rate of the material's tax class, in 1/100 of a percent
+    bool longName; // a name of 150 characters or more
 };
 
 // The material with the 1-based code `code`. Every 37th code has no family and every 53rd has a

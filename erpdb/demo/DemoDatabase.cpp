@@ -89,8 +89,8 @@ QDate nextWorkday(QDate date)
 struct ItemRow
 {
     int material = 0;
-    std::int64_t quantity = 0;  // thousandths
-    std::int64_t received = 0;  // thousandths
+    std::int64_t quantity = 0; // thousandths
+    std::int64_t received = 0; // thousandths
     std::int64_t unitPrice = 0; // ten-thousandths of a real
     int ipiBasisPoints = 0;
     bool approved = true;
@@ -122,7 +122,7 @@ enum : int {
 
 struct ScenarioItem
 {
-    int material;          // index into the plain materials, or kNoFamily / kLongName
+    int material; // index into the plain materials, or kNoFamily / kLongName
     std::int64_t quantity; // thousandths
     std::int64_t received; // thousandths
     bool approved = true;
@@ -200,7 +200,7 @@ const std::vector<Scenario> &scenarios()
     return list;
 }
 
-constexpr int kScenarioSuppliers = 17;      // highest supplier code the scenarios use
+constexpr int kScenarioSuppliers = 17; // highest supplier code the scenarios use
 constexpr int kScenarioPlainMaterials = 34; // plain materials the scenarios use
 constexpr int kMinimumMaterials = 200;
 constexpr int kMinimumSuppliers = 30;
@@ -221,10 +221,10 @@ class Generator
 {
 public:
     Generator(sqlite3 *db, const DemoOptions &options)
-        : m_db(db)
-        , m_random(options.seed)
-        , m_options(options)
-        , m_reference(options.referenceDate.isValid() ? options.referenceDate
+        : m_db(db),
+          m_random(options.seed),
+          m_options(options),
+          m_reference(options.referenceDate.isValid() ? options.referenceDate
                                                       : QDate::currentDate())
     { }
 
@@ -248,13 +248,13 @@ private:
     QDate m_reference;
     DemoSummary m_summary;
     std::vector<DemoMaterial> m_materials; // index = code - 1
-    std::vector<int> m_plainMaterials;     // codes with a family and a short name, ascending
+    std::vector<int> m_plainMaterials; // codes with a family and a short name, ascending
     int m_noFamilyMaterial = 0;
     int m_longNameMaterial = 0;
     int m_supplierCount = 0;
-    std::map<int, int> m_nextNumber;      // next order number by year
-    std::vector<int> m_companyCodes;      // drawing table: one entry per unit of weight
-    std::vector<int> m_creators;          // drawing table of buyers: one entry per unit of weight
+    std::map<int, int> m_nextNumber; // next order number by year
+    std::vector<int> m_companyCodes; // drawing table: one entry per unit of weight
+    std::vector<int> m_creators; // drawing table of buyers: one entry per unit of weight
     std::vector<std::string> m_userNames; // by buyer, as the ERP stores them
     std::vector<std::string> m_lowerCaseUserNames; // by buyer
     std::optional<SqlStatement> m_orderInsert;
@@ -279,8 +279,8 @@ DemoSummary Generator::run()
     // About 4.3 items an order; suppliers and materials grow with the size, within bounds that
     // keep both the small demo and the large benchmark plausible.
     const qint64 expectedItems = m_options.items > 0 ? m_options.items : m_options.orders * 43 / 10;
-    const qint64 expectedOrders
-            = m_options.orders > 0 ? m_options.orders : m_options.items * 10 / 43;
+    const qint64 expectedOrders =
+            m_options.orders > 0 ? m_options.orders : m_options.items * 10 / 43;
     const int suppliers = int(std::clamp<qint64>(expectedOrders / 25, kMinimumSuppliers, 5000));
     const int materials = int(std::clamp<qint64>(expectedItems / 50, kMinimumMaterials, 20000));
 
@@ -442,8 +442,9 @@ void Generator::insertScenarioOrders()
         for (const ScenarioItem &planned : scenario.items) {
             ItemRow item;
             item.material = planned.material == kNoFamily ? m_noFamilyMaterial
-                    : planned.material == kLongName       ? m_longNameMaterial
-                                                 : m_plainMaterials.at(std::size_t(planned.material));
+                    : planned.material == kLongName
+                    ? m_longNameMaterial
+                    : m_plainMaterials.at(std::size_t(planned.material));
             const DemoMaterial &material = m_materials.at(std::size_t(item.material - 1));
             item.quantity = planned.quantity;
             item.received = planned.received;
@@ -453,8 +454,8 @@ void Generator::insertScenarioOrders()
             order.items.push_back(item);
         }
         insertOrder(order);
-        m_summary.scenarios.push_back({QString::fromLatin1(scenario.key), order.issue.year(),
-                                       m_nextNumber[order.issue.year()] - 1});
+        m_summary.scenarios.push_back({ QString::fromLatin1(scenario.key), order.issue.year(),
+                                        m_nextNumber[order.issue.year()] - 1 });
     }
 }
 
@@ -533,8 +534,8 @@ OrderRow Generator::drawOrder(double progress, qint64 itemLimit)
                 ? m_lowerCaseUserNames[std::size_t(buyer)].c_str()
                 : m_userNames[std::size_t(buyer)].c_str();
     }
-    static const int kDiscounts[] = {100, 200, 250, 300, 500, 1000};
-    static const int kAdditions[] = {50, 100, 200, 300};
+    static const int kDiscounts[] = { 100, 200, 250, 300, 500, 1000 };
+    static const int kAdditions[] = { 50, 100, 200, 300 };
     if (m_random.chance(300))
         order.discountBasisPoints = m_random.pick(kDiscounts);
     if (m_random.chance(150))
@@ -559,9 +560,10 @@ void Generator::fillItems(OrderRow &order, Situation situation, qint64 itemLimit
             item.material = 1
                     + int(std::min(m_random.between(0, materialCount - 1),
                                    m_random.between(0, materialCount - 1)));
-            const bool repeated = std::any_of(
-                    order.items.begin(), order.items.end(),
-                    [&](const ItemRow &other) { return other.material == item.material; });
+            const bool repeated =
+                    std::any_of(order.items.begin(), order.items.end(), [&](const ItemRow &other) {
+                        return other.material == item.material;
+                    });
             if (!repeated)
                 break;
         }
@@ -826,10 +828,10 @@ DemoSummary createDemoDatabase(const QString &path, const DemoOptions &options)
 
     try {
         db::writeSettings(settingsPath,
-                          {QStringLiteral("SERVER NAME=") + databasePath,
-                           QStringLiteral("USER NAME=") + QString::fromLatin1(kDemoUser),
-                           QStringLiteral("PASSWORD=") + userPassword,
-                           QStringLiteral("RolePassword=") + rolePassword});
+                          { QStringLiteral("SERVER NAME=") + databasePath,
+                            QStringLiteral("USER NAME=") + QString::fromLatin1(kDemoUser),
+                            QStringLiteral("PASSWORD=") + userPassword,
+                            QStringLiteral("RolePassword=") + rolePassword });
     } catch (...) {
         // Without its settings nobody could log on to the database: do not leave it behind.
         removeDatabaseFiles(databasePath);

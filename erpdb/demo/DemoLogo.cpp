@@ -73,10 +73,10 @@ void drawTruck(QPainter &painter)
     painter.setPen(Qt::NoPen);
     painter.setBrush(green);
     painter.drawRect(QRectF(8, 22, 56, 38)); // trailer
-    painter.drawPolygon(QPolygonF({QPointF(66, 34), QPointF(82, 34), QPointF(92, 46),
-                                   QPointF(92, 60), QPointF(66, 60)})); // cab
+    painter.drawPolygon(QPolygonF({ QPointF(66, 34), QPointF(82, 34), QPointF(92, 46),
+                                    QPointF(92, 60), QPointF(66, 60) })); // cab
     painter.setBrush(QColor(0x33, 0x33, 0x33));
-    for (double x : {20.0, 50.0, 80.0})
+    for (double x : { 20.0, 50.0, 80.0 })
         painter.drawEllipse(QPointF(x, 64), 8, 8);
     drawWordmark(painter, green);
 }
@@ -113,8 +113,8 @@ QByteArray drawLogoBmp(LogoDesign design)
 QByteArray withLogoHeader(const QByteArray &bmp)
 {
     char header[8];
-    qToLittleEndian<quint16>(1, header);                       // count of pictures
-    qToLittleEndian<quint16>(0x0100, header + 2);              // type: bitmap
+    qToLittleEndian<quint16>(1, header); // count of pictures
+    qToLittleEndian<quint16>(0x0100, header + 2); // type: bitmap
     qToLittleEndian<quint32>(quint32(bmp.size()), header + 4); // bytes after the header
     return QByteArray(header, sizeof header) + bmp;
 }

@@ -11,8 +11,8 @@
 namespace norva::erpdb {
 
 enum class LogoDesign {
-    Gear,  // machine industry
-    Bolt,  // spare parts trade
+    Gear, // machine industry
+    Bolt, // spare parts trade
     Truck, // transport
 };
 

@@ -20,8 +20,7 @@ void execSql(sqlite3 *db, const char *sql)
         raise(db, "statement");
 }
 
-SqlStatement::SqlStatement(sqlite3 *db, const QByteArray &sql)
-    : m_db(db)
+SqlStatement::SqlStatement(sqlite3 *db, const QByteArray &sql) : m_db(db)
 {
     if (sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &m_statement, nullptr)

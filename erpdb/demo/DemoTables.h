@@ -20,8 +20,8 @@ inline constexpr char kPermissaoEmpresa[] = "\"NORVA.PERMISSAO_EMPRESA\"";
 // rows identifies the generated content (the accounts and roles hold random salts and are left
 // out on purpose).
 inline constexpr const char *kContentTables[] = {
-        kEmpresa,     kFornecedor,       kFamilia,     kMaterial,
-        kFuncionario, kPermissaoEmpresa, kOrdemCompra, kItemCompra,
+    kEmpresa,     kFornecedor,       kFamilia,     kMaterial,
+    kFuncionario, kPermissaoEmpresa, kOrdemCompra, kItemCompra,
 };
 
 } // namespace norva::erpdb::tables

@@ -1,8 +1,8 @@
 // The Oracle-to-SQLite rewriter: a few passes over the token list of one statement.
 #include "Dialect.h"
 
-#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QSet>
 
@@ -13,13 +13,20 @@ namespace {
 using Tokens = std::vector<Token>;
 using db::DatabaseError;
 
-Token ident(const QString &text) { return {TokenKind::Identifier, text}; }
-Token op(const char *text) { return {TokenKind::Operator, QLatin1String(text)}; }
+Token ident(const QString &text)
+{
+    return { TokenKind::Identifier, text };
+}
+Token op(const char *text)
+{
+    return { TokenKind::Operator, QLatin1String(text) };
+}
 
 bool isSchemaName(const Token &t)
 {
-    static const QSet<QString> schemas = {QStringLiteral("NORVA"), QStringLiteral("NORVA_MAT"),
-                                          QStringLiteral("NORVA_FIS"), QStringLiteral("NORVA_RH")};
+    static const QSet<QString> schemas = { QStringLiteral("NORVA"), QStringLiteral("NORVA_MAT"),
+                                           QStringLiteral("NORVA_FIS"),
+                                           QStringLiteral("NORVA_RH") };
     return t.isName() && schemas.contains(t.name());
 }
 
@@ -27,9 +34,9 @@ bool isSchemaName(const Token &t)
 QString nativeFunction(const QString &canonical)
 {
     static const QHash<QString, QString> functions = {
-        {QStringLiteral("NORVA.PKG_NORVA.GET_EMPRESA"), QStringLiteral("NORVA_GET_EMPRESA")},
-        {QStringLiteral("NORVA.PERMISSAO_EMPRESA"), QStringLiteral("NORVA_PERMISSAO_EMPRESA")},
-        {QStringLiteral("NORVA.PKG_ERRO.MENSAGEM_ERRO"), QStringLiteral("NORVA_MENSAGEM_ERRO")},
+        { QStringLiteral("NORVA.PKG_NORVA.GET_EMPRESA"), QStringLiteral("NORVA_GET_EMPRESA") },
+        { QStringLiteral("NORVA.PERMISSAO_EMPRESA"), QStringLiteral("NORVA_PERMISSAO_EMPRESA") },
+        { QStringLiteral("NORVA.PKG_ERRO.MENSAGEM_ERRO"), QStringLiteral("NORVA_MENSAGEM_ERRO") },
     };
     return functions.value(canonical);
 }
@@ -38,23 +45,23 @@ QString nativeFunction(const QString &canonical)
 bool isClauseWord(const Token &t)
 {
     static const QSet<QString> words = {
-        QStringLiteral("FROM"),    QStringLiteral("WHERE"),   QStringLiteral("GROUP"),
-        QStringLiteral("ORDER"),   QStringLiteral("HAVING"),  QStringLiteral("UNION"),
-        QStringLiteral("MINUS"),   QStringLiteral("EXCEPT"),  QStringLiteral("INTERSECT"),
-        QStringLiteral("JOIN"),    QStringLiteral("INNER"),   QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"),   QStringLiteral("FULL"),    QStringLiteral("CROSS"),
-        QStringLiteral("NATURAL"), QStringLiteral("ON"),      QStringLiteral("USING"),
-        QStringLiteral("CONNECT"), QStringLiteral("START"),   QStringLiteral("WINDOW"),
-        QStringLiteral("LIMIT"),   QStringLiteral("FOR"),     QStringLiteral("SET"),
-        QStringLiteral("VALUES"),  QStringLiteral("RETURNING"), QStringLiteral("END"),
-        QStringLiteral("NULL"),    QStringLiteral("AND"),     QStringLiteral("OR"),
-        QStringLiteral("NOT"),     QStringLiteral("IS"),      QStringLiteral("IN"),
-        QStringLiteral("LIKE"),    QStringLiteral("BETWEEN"), QStringLiteral("ELSE"),
-        QStringLiteral("THEN"),    QStringLiteral("WHEN"),    QStringLiteral("CASE"),
-        QStringLiteral("DISTINCT"), QStringLiteral("ALL"),    QStringLiteral("SELECT"),
-        QStringLiteral("ESCAPE"),  QStringLiteral("AS"),      QStringLiteral("OVER"),
-        QStringLiteral("PRIOR"),   QStringLiteral("UNIQUE"),  QStringLiteral("BY"),
-        QStringLiteral("PARTITION"), QStringLiteral("EXISTS"), QStringLiteral("INTO"),
+        QStringLiteral("FROM"),      QStringLiteral("WHERE"),     QStringLiteral("GROUP"),
+        QStringLiteral("ORDER"),     QStringLiteral("HAVING"),    QStringLiteral("UNION"),
+        QStringLiteral("MINUS"),     QStringLiteral("EXCEPT"),    QStringLiteral("INTERSECT"),
+        QStringLiteral("JOIN"),      QStringLiteral("INNER"),     QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),     QStringLiteral("FULL"),      QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"),   QStringLiteral("ON"),        QStringLiteral("USING"),
+        QStringLiteral("CONNECT"),   QStringLiteral("START"),     QStringLiteral("WINDOW"),
+        QStringLiteral("LIMIT"),     QStringLiteral("FOR"),       QStringLiteral("SET"),
+        QStringLiteral("VALUES"),    QStringLiteral("RETURNING"), QStringLiteral("END"),
+        QStringLiteral("NULL"),      QStringLiteral("AND"),       QStringLiteral("OR"),
+        QStringLiteral("NOT"),       QStringLiteral("IS"),        QStringLiteral("IN"),
+        QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"),   QStringLiteral("ELSE"),
+        QStringLiteral("THEN"),      QStringLiteral("WHEN"),      QStringLiteral("CASE"),
+        QStringLiteral("DISTINCT"),  QStringLiteral("ALL"),       QStringLiteral("SELECT"),
+        QStringLiteral("ESCAPE"),    QStringLiteral("AS"),        QStringLiteral("OVER"),
+        QStringLiteral("PRIOR"),     QStringLiteral("UNIQUE"),    QStringLiteral("BY"),
+        QStringLiteral("PARTITION"), QStringLiteral("EXISTS"),    QStringLiteral("INTO"),
     };
     return t.isIdentifier() && words.contains(t.text.toUpper());
 }
@@ -204,10 +211,10 @@ Tokens addColumnNames(const Tokens &in, QSet<QString> *quotedAliases)
         size_t itemStart = i;
         for (;; ++i) {
             const bool atEnd = i >= in.size() || depth[i] < depth[s]
-                || (depth[i] == depth[s]
-                    && (in[i].is("FROM") || in[i].isOp(";") || in[i].is("UNION")
-                        || in[i].is("MINUS") || in[i].is("INTERSECT") || in[i].is("EXCEPT")
-                        || in[i].is("INTO")));
+                    || (depth[i] == depth[s]
+                        && (in[i].is("FROM") || in[i].isOp(";") || in[i].is("UNION")
+                            || in[i].is("MINUS") || in[i].is("INTERSECT") || in[i].is("EXCEPT")
+                            || in[i].is("INTO")));
             if (atEnd || (depth[i] == depth[s] && in[i].isOp(","))) {
                 if (i == itemStart)
                     throw DatabaseError(oracle::missingExpression());
@@ -236,7 +243,7 @@ Tokens addColumnNames(const Tokens &in, QSet<QString> *quotedAliases)
     for (size_t i = 0; i < in.size(); ++i) {
         out.push_back(in[i]);
         if (next < inserts.size() && inserts[next].first == i)
-            out.push_back({TokenKind::QuotedIdentifier, inserts[next++].second});
+            out.push_back({ TokenKind::QuotedIdentifier, inserts[next++].second });
     }
     return out;
 }
@@ -305,7 +312,8 @@ Tokens rewriteNames(const Tokens &in)
             const Token *p2 = prev(2);
             // INSERT INTO t (columns), UPDATE t, DELETE FROM t: a table without alias.
             const bool targetPosition = p1
-                && (p1->is("INTO") || p1->is("UPDATE") || (p1->is("FROM") && p2 && p2->is("DELETE")));
+                    && (p1->is("INTO") || p1->is("UPDATE")
+                        || (p1->is("FROM") && p2 && p2->is("DELETE")));
             const bool call = !targetPosition && end < in.size() && in[end].isOp("(");
             const QString native = targetPosition ? QString() : nativeFunction(chain);
             if (!native.isEmpty()) {
@@ -325,15 +333,14 @@ Tokens rewriteNames(const Tokens &in)
                                                                       : in[i + 4]);
             } else {
                 const bool tablePosition = p1
-                    && ((p1->is("FROM") && !(p2 && p2->is("DELETE"))) || p1->is("JOIN")
-                        || (p1->isOp(",") && fromActive[depth]));
-                out.push_back({TokenKind::QuotedIdentifier, chain});
+                        && ((p1->is("FROM") && !(p2 && p2->is("DELETE"))) || p1->is("JOIN")
+                            || (p1->isOp(",") && fromActive[depth]));
+                out.push_back({ TokenKind::QuotedIdentifier, chain });
                 const bool aliasFollows = end < in.size()
-                    && ((in[end].isName() && !isClauseWord(in[end])) || in[end].is("AS"));
+                        && ((in[end].isName() && !isClauseWord(in[end])) || in[end].is("AS"));
                 if (tablePosition && !aliasFollows)
-                    out.push_back(in[i + 2].kind == TokenKind::Identifier
-                                      ? ident(in[i + 2].name())
-                                      : in[i + 2]);
+                    out.push_back(in[i + 2].kind == TokenKind::Identifier ? ident(in[i + 2].name())
+                                                                          : in[i + 2]);
             }
             i = end - 1;
             continue;
@@ -373,7 +380,7 @@ Tokens rewriteNames(const Tokens &in)
 bool isComparison(const Token &t)
 {
     return t.isOp("=") || t.isOp("<>") || t.isOp("<") || t.isOp("<=") || t.isOp(">")
-        || t.isOp(">=");
+            || t.isOp(">=");
 }
 
 int parameterNumber(const Token &t)
@@ -393,8 +400,9 @@ Tokens checkTextComparisons(const Tokens &in, const NonNumericTextParameter &non
         size_t s = k - 1;
         while (s >= 2 && in[s - 1].isOp(".") && in[s - 2].isName())
             s -= 2;
-        if (s > 0 && (in[s - 1].isOp(".") || in[s - 1].isOp("+") || in[s - 1].isOp("-")
-                      || in[s - 1].isOp("*") || in[s - 1].isOp("/") || in[s - 1].isOp("||")))
+        if (s > 0
+            && (in[s - 1].isOp(".") || in[s - 1].isOp("+") || in[s - 1].isOp("-")
+                || in[s - 1].isOp("*") || in[s - 1].isOp("/") || in[s - 1].isOp("||")))
             return false;
         if (in[s].isIdentifier() && isClauseWord(in[s]))
             return false;
@@ -413,7 +421,7 @@ Tokens checkTextComparisons(const Tokens &in, const NonNumericTextParameter &non
         return true;
     };
     auto checked = [&](const Token &param, size_t colStart, size_t colEnd) {
-        Tokens t{ident(QStringLiteral("NORVA_CHECK_NUMBER")), op("("), param, op(",")};
+        Tokens t{ ident(QStringLiteral("NORVA_CHECK_NUMBER")), op("("), param, op(",") };
         t.insert(t.end(), in.begin() + colStart, in.begin() + colEnd);
         t.push_back(op(")"));
         return t;
@@ -487,13 +495,13 @@ private:
         enum class Kind { Tokens, Call, ArithmeticCall, Group, Case, Unary, Binary };
         Kind kind = Kind::Tokens;
         size_t begin = 0, end = 0; // Tokens: the tokens; Call: the name
-        QString op;                // Unary, Binary: the operator; ArithmeticCall: R, T or M
+        QString op; // Unary, Binary: the operator; ArithmeticCall: R, T or M
         int left = -1, right = -1; // Unary: left; Binary: both
-        int sequence = -1;         // Call: arguments; Group, Case: contents
-        int over = -1;             // Call: OVER (...) contents, or -1
+        int sequence = -1; // Call: arguments; Group, Case: contents
+        int over = -1; // Call: OVER (...) contents, or -1
         std::vector<int> arguments; // ArithmeticCall
-        bool aggregate = false;     // Call: SUM or AVG
-        bool toNumber = false;      // written inside TO_NUMBER(...)
+        bool aggregate = false; // Call: SUM or AVG
+        bool toNumber = false; // written inside TO_NUMBER(...)
     };
     // A run of tokens: each item a token copied as it is, or an expression.
     struct Item
@@ -574,13 +582,13 @@ private:
         size_t i = b;
         while (i < e) {
             if (startsOperand(i, e)) {
-                items.push_back({i, parseAdditive(i, e)});
+                items.push_back({ i, parseAdditive(i, e) });
                 continue;
             }
             // An operator without its operands ('*' alone is SELECT * or COUNT(*)).
             if (t[i].isOp("||") || t[i].isOp("/") || isSign(t[i]))
                 throw DatabaseError(oracle::missingExpression());
-            items.push_back({i++, -1});
+            items.push_back({ i++, -1 });
         }
         markTextComparedWithNumber(items);
         sequences.push_back(std::move(items));
@@ -733,7 +741,7 @@ private:
         if (node.kind == Node::Kind::Unary)
             return isNumberLiteral(node.left);
         return node.kind == Node::Kind::Tokens && node.end == node.begin + 1
-            && t[node.begin].kind == TokenKind::Number;
+                && t[node.begin].kind == TokenKind::Number;
     }
 
     // The single expression inside a group, or -1.
@@ -774,8 +782,8 @@ private:
     {
         const Node &node = nodes[n];
         return node.kind == Node::Kind::Tokens && node.end == node.begin + 1
-            && (t[node.begin].kind == TokenKind::String
-                || t[node.begin].kind == TokenKind::Parameter);
+                && (t[node.begin].kind == TokenKind::String
+                    || t[node.begin].kind == TokenKind::Parameter);
     }
 
     // x op y where one side is a number and the other a text literal or a parameter: Oracle
@@ -891,9 +899,10 @@ private:
         QString program;
         std::vector<int> operands;
         writeProgram(n, program, operands);
-        out.push_back(ident(asText ? QStringLiteral("NORVA_CALC_TEXT") : QStringLiteral("NORVA_CALC")));
+        out.push_back(
+                ident(asText ? QStringLiteral("NORVA_CALC_TEXT") : QStringLiteral("NORVA_CALC")));
         out.push_back(op("("));
-        out.push_back({TokenKind::String, u'\'' + program + u'\''});
+        out.push_back({ TokenKind::String, u'\'' + program + u'\'' });
         for (int operand : operands) {
             out.push_back(op(","));
             emitExpression(operand, out);
@@ -934,8 +943,7 @@ private:
                 // A long chain a + b + c ... is a deep left spine: walk it without recursion.
                 std::vector<int> spine;
                 int k = n;
-                while (nodes[k].kind == Node::Kind::Binary
-                       && nodes[k].op != QLatin1String("||")) {
+                while (nodes[k].kind == Node::Kind::Binary && nodes[k].op != QLatin1String("||")) {
                     spine.push_back(k);
                     k = nodes[k].left;
                 }
@@ -975,10 +983,10 @@ Tokens addNullOrdering(const Tokens &in)
         size_t itemStart = i;
         for (;; ++i) {
             const bool atEnd = i >= in.size() || depth[i] < d
-                || (depth[i] == d
-                    && (in[i].isOp(";") || in[i].is("ROWS") || in[i].is("RANGE")
-                        || in[i].is("GROUPS") || in[i].is("LIMIT") || in[i].is("OFFSET")
-                        || in[i].is("FETCH") || in[i].is("FOR")));
+                    || (depth[i] == d
+                        && (in[i].isOp(";") || in[i].is("ROWS") || in[i].is("RANGE")
+                            || in[i].is("GROUPS") || in[i].is("LIMIT") || in[i].is("OFFSET")
+                            || in[i].is("FETCH") || in[i].is("FOR")));
             if (atEnd || (depth[i] == d && in[i].isOp(","))) {
                 if (i == itemStart)
                     throw DatabaseError(oracle::missingExpression());
@@ -997,7 +1005,8 @@ Tokens addNullOrdering(const Tokens &in)
         out.push_back(in[i]);
         if (itemEnd[i]) {
             out.push_back(ident(QStringLiteral("NULLS")));
-            out.push_back(ident(in[i].is("DESC") ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+            out.push_back(
+                    ident(in[i].is("DESC") ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
         }
     }
     return out;
@@ -1061,7 +1070,7 @@ Plan translateBlock(const Tokens &t, const NonNumericTextParameter &nonNumericTe
             throw DatabaseError(oracle::blockSyntaxError());
         const Token &first = piece.front();
         if (first.is("DELETE") || first.is("INSERT") || first.is("UPDATE")) {
-            plan.steps.push_back({translateSqlTokens(piece, nonNumericText), {}});
+            plan.steps.push_back({ translateSqlTokens(piece, nonNumericText), {} });
             continue;
         }
         if (piece.size() == 1 && first.is("NULL"))
@@ -1086,7 +1095,7 @@ Plan translateBlock(const Tokens &t, const NonNumericTextParameter &nonNumericTe
         BlockStep step;
         step.call.procedure = name;
         if (!args.empty()) {
-            Tokens select{ident(QStringLiteral("SELECT"))};
+            Tokens select{ ident(QStringLiteral("SELECT")) };
             select.insert(select.end(), args.begin(), args.end());
             select.push_back(ident(QStringLiteral("FROM")));
             select.push_back(ident(QStringLiteral("DUAL")));

@@ -43,7 +43,7 @@ struct ProcedureCall
 
 struct BlockStep
 {
-    QString sql;        // a DML statement for SQLite, or empty for a call
+    QString sql; // a DML statement for SQLite, or empty for a call
     ProcedureCall call; // the call when sql is empty
 };
 
@@ -51,10 +51,10 @@ struct Plan
 {
     enum class Kind { Sql, Block, SetRole, NoOp };
     Kind kind = Kind::NoOp;
-    QString sql;                  // Kind::Sql: the SQLite statement
+    QString sql; // Kind::Sql: the SQLite statement
     std::vector<BlockStep> steps; // Kind::Block: run in order
-    QString role;                 // Kind::SetRole: role name in capitals
-    QString rolePassword;         // Kind::SetRole: as written; empty when none was given
+    QString role; // Kind::SetRole: role name in capitals
+    QString rolePassword; // Kind::SetRole: as written; empty when none was given
 };
 
 // Answers whether the value of parameter "?n" is a text that holds no number.

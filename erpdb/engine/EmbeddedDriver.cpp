@@ -2,14 +2,14 @@
 // its session state, statements translated by the dialect and rows read forwards.
 #include "EmbeddedDriver.h"
 
-#include "platform/db/DatabaseError.h"
 #include "Dialect.h"
-#include "OracleErrors.h"
 #include "OracleArithmetic.h"
+#include "OracleErrors.h"
 #include "OracleFunctions.h"
 #include "PasswordHash.h"
 #include "ServerPackages.h"
 #include "SqliteSupport.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QFileInfo>
 
@@ -28,8 +28,7 @@ public:
     // stmt has been stepped once; hasRow tells whether that step produced a row.
     EmbeddedCursor(std::shared_ptr<SessionState> session, StatementPtr stmt, bool hasRow)
         : m_session(std::move(session)), m_stmt(std::move(stmt)), m_pending(hasRow), m_done(!hasRow)
-    {
-    }
+    { }
 
     int columnCount() const override { return sqlite3_column_count(m_stmt.get()); }
 
@@ -103,9 +102,12 @@ private:
 class EmbeddedConnection final : public db::DriverConnection
 {
 public:
-    explicit EmbeddedConnection(std::shared_ptr<SessionState> session) : m_session(std::move(session)) { }
+    explicit EmbeddedConnection(std::shared_ptr<SessionState> session)
+        : m_session(std::move(session))
+    { }
 
-    std::unique_ptr<db::DriverCursor> execute(const QString &sql, const std::vector<Value> &values) override
+    std::unique_ptr<db::DriverCursor> execute(const QString &sql,
+                                              const std::vector<Value> &values) override
     {
         const auto nonNumericText = [&values](int n) {
             if (n < 1 || static_cast<size_t>(n) > values.size()
@@ -181,13 +183,13 @@ private:
                 callProcedure(*m_session, step.call.procedure, args);
             }
         } catch (...) {
-            sqlite3_exec(db, "ROLLBACK TO NORVA_BLOCK; RELEASE NORVA_BLOCK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "ROLLBACK TO NORVA_BLOCK; RELEASE NORVA_BLOCK", nullptr, nullptr,
+                         nullptr);
             // What the server collected outside the block's transaction survives its failure;
             // the block's own failure is the one the caller gets.
             try {
                 writeCollectedInconsistencies(*m_session);
-            } catch (...) {
-            }
+            } catch (...) { }
             throw;
         }
         execInternal(db, QStringLiteral("RELEASE NORVA_BLOCK"));
@@ -232,8 +234,7 @@ void configure(SessionState &session)
     // it was, which only costs concurrency.
     try {
         execInternal(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-    } catch (const DatabaseError &) {
-    }
+    } catch (const DatabaseError &) { }
 }
 
 void logOn(SessionState &session, const QString &user, const QString &password)
@@ -241,8 +242,9 @@ void logOn(SessionState &session, const QString &user, const QString &password)
     const CredentialsAccess access(session);
     std::optional<StatementPtr> q;
     try {
-        q = prepareStatement(session.db, QStringLiteral("SELECT SALT, PASSWORD_HASH FROM "
-                                                        "\"NORVA.DB_USUARIO\" WHERE USERNAME = ?1"));
+        q = prepareStatement(session.db,
+                             QStringLiteral("SELECT SALT, PASSWORD_HASH FROM "
+                                            "\"NORVA.DB_USUARIO\" WHERE USERNAME = ?1"));
     } catch (const DatabaseError &) {
         throw DatabaseError(oracle::cannotResolveService()); // not an ERP database
     }
@@ -266,17 +268,20 @@ public:
         if (path.isEmpty() || !QFileInfo(path).isFile())
             throw DatabaseError(oracle::cannotResolveService());
         sqlite3 *raw = nullptr;
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc =
+                sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         auto session = std::make_shared<SessionState>(raw);
         if (rc != SQLITE_OK)
             throw DatabaseError(oracle::cannotResolveService());
         configure(*session);
-        logOn(*session, parameter(parameterLines, "USER NAME").value_or(QString()).trimmed().toUpper(),
+        logOn(*session,
+              parameter(parameterLines, "USER NAME").value_or(QString()).trimmed().toUpper(),
               parameter(parameterLines, "PASSWORD").value_or(QString()));
         // Oracle's global temporary hand-over table: each session sees only its own rows.
-        execInternal(session->db, QStringLiteral("CREATE TEMP TABLE \"NORVA.NORVA_SESSION\" "
-                                                 "(NAME VARCHAR2(200), C_VALUE VARCHAR2(4000), "
-                                                 "N_VALUE NUMBER)"));
+        execInternal(session->db,
+                     QStringLiteral("CREATE TEMP TABLE \"NORVA.NORVA_SESSION\" "
+                                    "(NAME VARCHAR2(200), C_VALUE VARCHAR2(4000), "
+                                    "N_VALUE NUMBER)"));
         return std::make_shared<EmbeddedConnection>(std::move(session));
     }
 };

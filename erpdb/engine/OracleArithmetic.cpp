@@ -2,10 +2,10 @@
 // dates, exact in decimal.
 #include "OracleArithmetic.h"
 
-#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 #include "OracleNumber.h"
 #include "SqliteSupport.h"
+#include "platform/db/DatabaseError.h"
 
 #include <algorithm>
 #include <array>
@@ -78,7 +78,7 @@ bool parseStoredDate(const char *text, int size, std::int64_t *seconds)
         || mi > 59 || s < 0 || s > 59)
         return false;
     const int year = hi * 100 + lo;
-    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
         return false;
@@ -103,8 +103,8 @@ std::string storedDateText(std::int64_t seconds)
         throw DatabaseError(QStringLiteral(
                 "ORA-01841: (full) year must be between -4713 and +9999, and not be 0"));
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(y), m,
-                  d, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(y), m, d,
+                  static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
                   static_cast<int>(rest % 60));
     return buffer;
 }
@@ -224,10 +224,11 @@ std::int64_t truncateDate(std::int64_t seconds, std::string_view format)
     std::int64_t y = 0;
     unsigned m = 0, d = 0;
     civilFromDays(days, &y, &m, &d);
-    if (unit == QLatin1String("MM") || unit == QLatin1String("MON") || unit == QLatin1String("MONTH"))
+    if (unit == QLatin1String("MM") || unit == QLatin1String("MON")
+        || unit == QLatin1String("MONTH"))
         return daysFromCivil(y, m, 1) * SecondsPerDay;
-    if (unit == QLatin1String("YYYY") || unit == QLatin1String("YEAR") || unit == QLatin1String("YY")
-        || unit == QLatin1String("Y"))
+    if (unit == QLatin1String("YYYY") || unit == QLatin1String("YEAR")
+        || unit == QLatin1String("YY") || unit == QLatin1String("Y"))
         return daysFromCivil(y, 1, 1) * SecondsPerDay;
     throw DatabaseError(QStringLiteral("ORA-01898: too many precision specifiers"));
 }
@@ -253,8 +254,9 @@ Operand subtract(Operand &a, Operand &b)
     if (a.isNull() || b.isNull())
         return {};
     if (a.kind == Operand::Kind::Date && b.kind == Operand::Kind::Date)
-        return Operand::ofNumber(OracleNumber::divide(OracleNumber::fromInt64(a.seconds - b.seconds),
-                                                      OracleNumber::fromInt64(SecondsPerDay)));
+        return Operand::ofNumber(
+                OracleNumber::divide(OracleNumber::fromInt64(a.seconds - b.seconds),
+                                     OracleNumber::fromInt64(SecondsPerDay)));
     if (a.kind == Operand::Kind::Date)
         return Operand::ofDate(a.seconds - daysToSeconds(numberOf(b)));
     if (b.kind == Operand::Kind::Date)
@@ -325,10 +327,21 @@ void resultOperand(sqlite3_context *ctx, Operand &o)
 
 struct Step
 {
-    enum class Op { Operand, Literal, Add, Subtract, Multiply, Divide, Negate, Round, Truncate, Mod };
+    enum class Op {
+        Operand,
+        Literal,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Negate,
+        Round,
+        Truncate,
+        Mod
+    };
     Op op = Op::Literal;
-    int arity = 0;       // ROUND/TRUNC: 1 or 2
-    int operand = 0;     // Op::Operand: index into argv
+    int arity = 0; // ROUND/TRUNC: 1 or 2
+    int operand = 0; // Op::Operand: index into argv
     OracleNumber literal;
 };
 
@@ -560,7 +573,7 @@ Accumulator *accumulatorOf(sqlite3_context *ctx, bool create)
         return nullptr;
     auto *acc = static_cast<Accumulator *>(memory);
     if (!acc->started) // SQLite hands out zeroed memory; construct it once
-        acc = new (memory) Accumulator{true, 0, OracleNumber()};
+        acc = new (memory) Accumulator{ true, 0, OracleNumber() };
     return acc;
 }
 
@@ -634,17 +647,17 @@ void registerOracleArithmetic(sqlite3 *db)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     static const Entry scalars[] = {
-        {"NORVA_CALC", -1, calc<false>},
-        {"NORVA_CALC_TEXT", -1, calc<true>},
-        {"ROUND", 1, roundFunction<false>},
-        {"ROUND", 2, roundFunction<false>},
-        {"TRUNC", 1, roundFunction<true>},
-        {"TRUNC", 2, roundFunction<true>},
-        {"MOD", 2, modFunction},
+        { "NORVA_CALC", -1, calc<false> },
+        { "NORVA_CALC_TEXT", -1, calc<true> },
+        { "ROUND", 1, roundFunction<false> },
+        { "ROUND", 2, roundFunction<false> },
+        { "TRUNC", 1, roundFunction<true> },
+        { "TRUNC", 2, roundFunction<true> },
+        { "MOD", 2, modFunction },
     };
     for (const Entry &e : scalars) {
-        const int rc = sqlite3_create_function_v2(db, e.name, e.argc, flags, nullptr, e.fn,
-                                                  nullptr, nullptr, nullptr);
+        const int rc = sqlite3_create_function_v2(db, e.name, e.argc, flags, nullptr, e.fn, nullptr,
+                                                  nullptr, nullptr);
         if (rc != SQLITE_OK)
             oracle::throwSqlite(db, rc);
     }
@@ -652,7 +665,7 @@ void registerOracleArithmetic(sqlite3 *db)
     {
         const char *name;
         void (*value)(sqlite3_context *);
-    } aggregates[] = {{"NORVA_SUM", sumValue<false>}, {"NORVA_AVG", sumValue<true>}};
+    } aggregates[] = { { "NORVA_SUM", sumValue<false> }, { "NORVA_AVG", sumValue<true> } };
     for (const auto &a : aggregates) {
         const int rc = sqlite3_create_window_function(db, a.name, 1, flags, nullptr, sumStep,
                                                       a.value, a.value, sumInverse, nullptr);

@@ -13,8 +13,8 @@
 // Intermediate results keep every digit; the result reaches SQLite as an integer when it is
 // whole and fits 64 bits, else as the nearest double (exact for up to 15 significant digits),
 // or as a date-time text. NORVA_CALC_TEXT computes the same and gives the number as the text a
-// concatenation writes (every digit: '' || 1/3 has forty 3s). SUM and AVG become NORVA_SUM and NORVA_AVG, exact aggregates that also
-// serve as window functions.
+// concatenation writes (every digit: '' || 1/3 has forty 3s). SUM and AVG become NORVA_SUM and
+// NORVA_AVG, exact aggregates that also serve as window functions.
 #pragma once
 
 struct sqlite3;

@@ -10,7 +10,10 @@
 
 namespace norva::erpdb::oracle {
 
-QString invalidStatement() { return QStringLiteral("ORA-00900: invalid SQL statement"); }
+QString invalidStatement()
+{
+    return QStringLiteral("ORA-00900: invalid SQL statement");
+}
 
 QString invalidIdentifier(const QString &name)
 {
@@ -21,16 +24,46 @@ QString invalidIdentifier(const QString &name)
     return QStringLiteral("ORA-00904: %1: invalid identifier").arg(parts.join(u'.'));
 }
 
-QString invalidCharacter() { return QStringLiteral("ORA-00911: invalid character"); }
-QString notProperlyEnded() { return QStringLiteral("ORA-00933: SQL command not properly ended"); }
-QString missingExpression() { return QStringLiteral("ORA-00936: missing expression"); }
-QString tableDoesNotExist() { return QStringLiteral("ORA-00942: table or view does not exist"); }
-QString notAllVariablesBound() { return QStringLiteral("ORA-01008: not all variables bound"); }
-QString logonDenied() { return QStringLiteral("ORA-01017: invalid username/password; logon denied"); }
-QString noDataFound() { return QStringLiteral("ORA-01403: no data found"); }
-QString missingDoubleQuote() { return QStringLiteral("ORA-01740: missing double quote in identifier"); }
-QString zeroLengthIdentifier() { return QStringLiteral("ORA-01741: illegal zero-length identifier"); }
-QString commentNotTerminated() { return QStringLiteral("ORA-01742: comment not terminated properly"); }
+QString invalidCharacter()
+{
+    return QStringLiteral("ORA-00911: invalid character");
+}
+QString notProperlyEnded()
+{
+    return QStringLiteral("ORA-00933: SQL command not properly ended");
+}
+QString missingExpression()
+{
+    return QStringLiteral("ORA-00936: missing expression");
+}
+QString tableDoesNotExist()
+{
+    return QStringLiteral("ORA-00942: table or view does not exist");
+}
+QString notAllVariablesBound()
+{
+    return QStringLiteral("ORA-01008: not all variables bound");
+}
+QString logonDenied()
+{
+    return QStringLiteral("ORA-01017: invalid username/password; logon denied");
+}
+QString noDataFound()
+{
+    return QStringLiteral("ORA-01403: no data found");
+}
+QString missingDoubleQuote()
+{
+    return QStringLiteral("ORA-01740: missing double quote in identifier");
+}
+QString zeroLengthIdentifier()
+{
+    return QStringLiteral("ORA-01741: illegal zero-length identifier");
+}
+QString commentNotTerminated()
+{
+    return QStringLiteral("ORA-01742: comment not terminated properly");
+}
 QString quotedStringNotTerminated()
 {
     return QStringLiteral("ORA-01756: quoted string not properly terminated");
@@ -58,7 +91,8 @@ QString undeclaredIdentifier(const QString &name)
 
 QString notAProcedure(const QString &name)
 {
-    return QStringLiteral("ORA-06550: PLS-00221: '%1' is not a procedure or is undefined").arg(name);
+    return QStringLiteral("ORA-06550: PLS-00221: '%1' is not a procedure or is undefined")
+            .arg(name);
 }
 
 QString blockSyntaxError()
@@ -98,49 +132,61 @@ QString fromSqlite(sqlite3 *handle, int rc)
         QString (*make)(const QRegularExpressionMatch &);
     };
     static const Rule rules[] = {
-        {"^no such table: ", [](const QRegularExpressionMatch &) { return tableDoesNotExist(); }},
-        {"^no such column: (.+)$",
-         [](const QRegularExpressionMatch &m) { return invalidIdentifier(m.captured(1)); }},
-        {"has no column named (.+)$",
-         [](const QRegularExpressionMatch &m) { return invalidIdentifier(m.captured(1)); }},
-        {"^no such function: (.+)$",
-         [](const QRegularExpressionMatch &m) { return invalidIdentifier(m.captured(1).toUpper()); }},
-        {"^ambiguous column name",
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("ORA-00918: column ambiguously defined");
-         }},
-        {"^wrong number of arguments",
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("ORA-00909: invalid number of arguments");
-         }},
-        {"^UNIQUE constraint failed|^PRIMARY KEY must be unique",
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("ORA-00001: unique constraint violated");
-         }},
-        {"^NOT NULL constraint failed: (.+)$",
-         [](const QRegularExpressionMatch &m) {
-             return QStringLiteral("ORA-01400: cannot insert NULL into (%1)")
-                 .arg(oracleColumnPath(m.captured(1)));
-         }},
-        {"has \\d+ columns but \\d+ values were supplied|\\d+ values for \\d+ columns",
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("ORA-00913: too many values");
-         }},
-        {"SELECTs to the left and right of .* do not have the same number of result columns",
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("ORA-01789: query block has incorrect number of result columns");
-         }},
-        {"^near \"[^\"]*\": syntax error|^incomplete input|syntax error",
-         [](const QRegularExpressionMatch &) { return notProperlyEnded(); }},
-        {"term does not match any column in the result set",
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("ORA-01785: ORDER BY item must be the number of a SELECT-list "
-                                   "expression");
-         }},
-        {"^misuse of (aggregate|window) function",
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("ORA-00934: group function is not allowed here");
-         }},
+        { "^no such table: ",
+          [](const QRegularExpressionMatch &) {
+              return tableDoesNotExist();
+          } },
+        { "^no such column: (.+)$",
+          [](const QRegularExpressionMatch &m) {
+              return invalidIdentifier(m.captured(1));
+          } },
+        { "has no column named (.+)$",
+          [](const QRegularExpressionMatch &m) {
+              return invalidIdentifier(m.captured(1));
+          } },
+        { "^no such function: (.+)$",
+          [](const QRegularExpressionMatch &m) {
+              return invalidIdentifier(m.captured(1).toUpper());
+          } },
+        { "^ambiguous column name",
+          [](const QRegularExpressionMatch &) {
+              return QStringLiteral("ORA-00918: column ambiguously defined");
+          } },
+        { "^wrong number of arguments",
+          [](const QRegularExpressionMatch &) {
+              return QStringLiteral("ORA-00909: invalid number of arguments");
+          } },
+        { "^UNIQUE constraint failed|^PRIMARY KEY must be unique",
+          [](const QRegularExpressionMatch &) {
+              return QStringLiteral("ORA-00001: unique constraint violated");
+          } },
+        { "^NOT NULL constraint failed: (.+)$",
+          [](const QRegularExpressionMatch &m) {
+              return QStringLiteral("ORA-01400: cannot insert NULL into (%1)")
+                      .arg(oracleColumnPath(m.captured(1)));
+          } },
+        { "has \\d+ columns but \\d+ values were supplied|\\d+ values for \\d+ columns",
+          [](const QRegularExpressionMatch &) {
+              return QStringLiteral("ORA-00913: too many values");
+          } },
+        { "SELECTs to the left and right of .* do not have the same number of result columns",
+          [](const QRegularExpressionMatch &) {
+              return QStringLiteral(
+                      "ORA-01789: query block has incorrect number of result columns");
+          } },
+        { "^near \"[^\"]*\": syntax error|^incomplete input|syntax error",
+          [](const QRegularExpressionMatch &) {
+              return notProperlyEnded();
+          } },
+        { "term does not match any column in the result set",
+          [](const QRegularExpressionMatch &) {
+              return QStringLiteral("ORA-01785: ORDER BY item must be the number of a SELECT-list "
+                                    "expression");
+          } },
+        { "^misuse of (aggregate|window) function",
+          [](const QRegularExpressionMatch &) {
+              return QStringLiteral("ORA-00934: group function is not allowed here");
+          } },
     };
     for (const Rule &rule : rules) {
         const QRegularExpression re(QLatin1String(rule.pattern));
@@ -161,7 +207,8 @@ QString fromSqlite(sqlite3 *handle, int rc)
     case SQLITE_NOMEM:
         return QStringLiteral("ORA-04030: out of process memory");
     case SQLITE_READONLY:
-        return QStringLiteral("ORA-16000: database or pluggable database open for read-only access");
+        return QStringLiteral(
+                "ORA-16000: database or pluggable database open for read-only access");
     case SQLITE_FULL:
         return QStringLiteral("ORA-01653: unable to extend table");
     case SQLITE_TOOBIG:

@@ -1,16 +1,15 @@
 // Oracle's built-in functions as SQLite functions.
 #include "OracleFunctions.h"
 
-#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
 #include "OracleNumber.h"
 #include "SqliteSupport.h"
-
+#include "platform/db/DatabaseError.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <sqlite3.h>
@@ -192,8 +191,14 @@ void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, QString::fromUcs4(mapped.data(), static_cast<qsizetype>(mapped.size())));
 }
 
-char32_t upperLetter(char32_t c) { return QChar::toUpper(c); }
-char32_t lowerLetter(char32_t c) { return QChar::toLower(c); }
+char32_t upperLetter(char32_t c)
+{
+    return QChar::toUpper(c);
+}
+char32_t lowerLetter(char32_t c)
+{
+    return QChar::toLower(c);
+}
 
 void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -253,8 +258,9 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             return;
         }
         if (escape->size() != 1) {
-            resultError(ctx, QStringLiteral("ORA-01425: escape character must be character string "
-                                            "of length 1"));
+            resultError(ctx,
+                        QStringLiteral("ORA-01425: escape character must be character string "
+                                       "of length 1"));
             return;
         }
     }
@@ -267,17 +273,18 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         const QChar c = pattern->at(i);
         if (escape && c == escape->at(0)) {
             if (i + 1 >= pattern->size()) {
-                resultError(ctx, QStringLiteral("ORA-01424: missing or illegal character following "
-                                                "the escape character"));
+                resultError(ctx,
+                            QStringLiteral("ORA-01424: missing or illegal character following "
+                                           "the escape character"));
                 return;
             }
-            items.push_back({PatternItem::Literal, pattern->at(++i)});
+            items.push_back({ PatternItem::Literal, pattern->at(++i) });
         } else if (c == u'%') {
-            items.push_back({PatternItem::AnyRun, c});
+            items.push_back({ PatternItem::AnyRun, c });
         } else if (c == u'_') {
-            items.push_back({PatternItem::AnyOne, c});
+            items.push_back({ PatternItem::AnyOne, c });
         } else {
-            items.push_back({PatternItem::Literal, c});
+            items.push_back({ PatternItem::Literal, c });
         }
     }
     sqlite3_result_int(ctx, likeMatch(*text, items) ? 1 : 0);
@@ -373,16 +380,23 @@ void registerOracleFunctions(sqlite3 *db)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     static const Entry entries[] = {
-        {"NVL", 2, nvl},           {"NVL2", 3, nvl2},       {"DECODE", -1, decode},
-        {"UPPER", 1, changeCase<upperLetter>}, {"LOWER", 1, changeCase<lowerLetter>},     {"NORVA_CONCAT", -1, concat},
-        {"LIKE", 2, like},         {"LIKE", 3, like},       {"SUBSTR", 2, substr},
-        {"SUBSTR", 3, substr},     {"TO_NUMBER", 1, toNumber},
-        {"NORVA_CHECK_NUMBER", 2, checkNumber},
+        { "NVL", 2, nvl },
+        { "NVL2", 3, nvl2 },
+        { "DECODE", -1, decode },
+        { "UPPER", 1, changeCase<upperLetter> },
+        { "LOWER", 1, changeCase<lowerLetter> },
+        { "NORVA_CONCAT", -1, concat },
+        { "LIKE", 2, like },
+        { "LIKE", 3, like },
+        { "SUBSTR", 2, substr },
+        { "SUBSTR", 3, substr },
+        { "TO_NUMBER", 1, toNumber },
+        { "NORVA_CHECK_NUMBER", 2, checkNumber },
     };
     for (const Entry &e : entries) {
-        const int rc = sqlite3_create_function_v2(db, e.name, e.argc,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                  e.fn, nullptr, nullptr, nullptr);
+        const int rc =
+                sqlite3_create_function_v2(db, e.name, e.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                           nullptr, e.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             oracle::throwSqlite(db, rc);
     }

@@ -55,9 +55,9 @@ OracleNumber OracleNumber::fromInt64(std::int64_t v)
 namespace {
 
 // Powers of ten that a double holds exactly.
-constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double exactPowersOfTen[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
 } // namespace
 
@@ -89,7 +89,9 @@ std::optional<OracleNumber> OracleNumber::parse(std::string_view text)
 {
     size_t i = 0;
     const size_t end = text.size();
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto isBlank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
     while (i < end && isBlank(text[i]))
         ++i;
     size_t last = end;
@@ -104,7 +106,7 @@ std::optional<OracleNumber> OracleNumber::parse(std::string_view text)
     bool afterPoint = false;
     bool pointSeen = false;
     long long exponent = 0; // power of ten of the last digit kept
-    int dropped = 0;        // integer digits beyond the buffer
+    int dropped = 0; // integer digits beyond the buffer
     for (; i < last; ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
@@ -269,7 +271,7 @@ OracleNumber operator+(const OracleNumber &a, const OracleNumber &b)
         return x;
     const int low = std::min(x.m_exponent, y.m_exponent);
     const int width = top - low + 1; // digits of the aligned operands
-    Wide dx, dy;                     // little-endian: index 0 is 10^low
+    Wide dx, dy; // little-endian: index 0 is 10^low
     std::fill_n(dx.begin(), width, 0);
     std::fill_n(dy.begin(), width, 0);
     for (int i = 0; i < x.m_length; ++i)
@@ -376,7 +378,7 @@ OracleNumber OracleNumber::divide(const OracleNumber &a, const OracleNumber &b)
     OracleNumber q;
     q.m_negative = a.m_negative != b.m_negative;
     unsigned __int128 remainder = 0;
-    int fed = 0;         // digits of the dividend (then zeros) brought down so far
+    int fed = 0; // digits of the dividend (then zeros) brought down so far
     int significant = 0; // quotient digits from the first non-zero one
     // Two digits beyond the precision decide the rounding (half away from zero).
     while (significant < 42) {
@@ -480,8 +482,7 @@ double OracleNumber::toDouble() const
         for (int i = 0; i < m_length; ++i)
             coefficient = coefficient * 10 + m_digits[i];
         double v = static_cast<double>(coefficient);
-        v = m_exponent >= 0 ? v * exactPowersOfTen[m_exponent]
-                            : v / exactPowersOfTen[-m_exponent];
+        v = m_exponent >= 0 ? v * exactPowersOfTen[m_exponent] : v / exactPowersOfTen[-m_exponent];
         return m_negative ? -v : v;
     }
     const std::string s = toScientific();

@@ -48,7 +48,10 @@ public:
 
     // -1, 0 or 1.
     static int compare(const OracleNumber &a, const OracleNumber &b);
-    friend bool operator==(const OracleNumber &a, const OracleNumber &b) { return compare(a, b) == 0; }
+    friend bool operator==(const OracleNumber &a, const OracleNumber &b)
+    {
+        return compare(a, b) == 0;
+    }
 
     // The value when it is whole and fits 64 bits.
     std::optional<std::int64_t> toInt64() const;
@@ -74,7 +77,7 @@ private:
     void roundAt(int power, bool truncate);
 
     bool m_negative = false;
-    int m_length = 0;   // number of digits; 0 for zero
+    int m_length = 0; // number of digits; 0 for zero
     int m_exponent = 0; // power of ten of the last digit
     // Most significant first; only the first m_length digits are ever read, so the array is
     // left uninitialised (a value is built on every row of a report).

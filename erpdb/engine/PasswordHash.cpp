@@ -76,10 +76,10 @@ PasswordHash hashPassword(const QString &password)
     for (qsizetype i = 0; i < salt.size(); ++i)
         salt[i] = static_cast<char>(QRandomGenerator::system()->bounded(256));
     const QByteArray key = pbkdf2(password.toUtf8(), salt, defaultIterations);
-    return {QString::fromLatin1(salt.toHex()),
-            QStringLiteral("pbkdf2-sha256$%1$%2")
-                .arg(defaultIterations)
-                .arg(QString::fromLatin1(key.toHex()))};
+    return { QString::fromLatin1(salt.toHex()),
+             QStringLiteral("pbkdf2-sha256$%1$%2")
+                     .arg(defaultIterations)
+                     .arg(QString::fromLatin1(key.toHex())) };
 }
 
 bool verifyPassword(const QString &password, const QString &salt, const QString &stored)
@@ -92,7 +92,8 @@ bool verifyPassword(const QString &password, const QString &salt, const QString 
     if (!ok || iterations < 1)
         return false;
     const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
-    const QByteArray actual = pbkdf2(password.toUtf8(), QByteArray::fromHex(salt.toLatin1()), iterations);
+    const QByteArray actual =
+            pbkdf2(password.toUtf8(), QByteArray::fromHex(salt.toLatin1()), iterations);
     if (expected.size() != actual.size())
         return false;
     char diff = 0;

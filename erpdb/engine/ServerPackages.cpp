@@ -1,11 +1,11 @@
 // Native implementations of the ERP's server packages and functions.
 #include "ServerPackages.h"
 
-#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
-#include "SqliteSupport.h"
 #include "OracleFunctions.h"
 #include "PasswordHash.h"
+#include "SqliteSupport.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,8 +36,10 @@ void sysdate(sqlite3_context *ctx, int, sqlite3_value **)
     bool valid = false;
     const qint64 offset = qEnvironmentVariableIntValue("NORVA_ERPDB_CLOCK_OFFSET", &valid);
     const QDateTime now = QDateTime::currentDateTime().addSecs(valid ? offset : 0);
-    resultText(ctx, dateTimeText(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
-                                                             now.time().second()))));
+    resultText(ctx,
+               dateTimeText(QDateTime(
+                       now.date(),
+                       QTime(now.time().hour(), now.time().minute(), now.time().second()))));
 }
 
 void user(sqlite3_context *ctx, int, sqlite3_value **)
@@ -67,9 +69,10 @@ void permissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     try {
         if (!s.permissionQuery) {
-            s.permissionQuery = prepareStatement(
-                s.db, QStringLiteral("SELECT 1 FROM \"NORVA.PERMISSAO_EMPRESA\" "
-                                     "WHERE USERNAME = ?1 AND CODIGO_EMPRESA = ?2"));
+            s.permissionQuery =
+                    prepareStatement(s.db,
+                                     QStringLiteral("SELECT 1 FROM \"NORVA.PERMISSAO_EMPRESA\" "
+                                                    "WHERE USERNAME = ?1 AND CODIGO_EMPRESA = ?2"));
         }
         sqlite3_stmt *q = s.permissionQuery.get();
         sqlite3_reset(q);
@@ -101,8 +104,9 @@ void mensagemErro(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 QString wrongArguments(const QString &procedure)
 {
-    return QStringLiteral("ORA-06550: PLS-00306: wrong number or types of arguments in call to '%1'")
-        .arg(procedure);
+    return QStringLiteral(
+                   "ORA-06550: PLS-00306: wrong number or types of arguments in call to '%1'")
+            .arg(procedure);
 }
 
 // The company code as NUMBER: numbers stay, texts must hold one, null clears the context.
@@ -147,20 +151,22 @@ void contabilizaLote(SessionState &session)
         const char *descricao;
     };
     static const Finding findings[] = {
-        {1041, "NF ENTRADA", "000.118", "Conta contábil do fornecedor não cadastrada para a empresa."},
-        {1042, "NF ENTRADA", "000.119",
-         "Centro de custo inativo na data do lançamento: o lote não pode ser contabilizado "
-         "enquanto o centro de custo do item 3 estiver inativo; reative-o ou altere o centro "
-         "de custo do item e contabilize o lote novamente."},
-        {2210, "DUPLICATA", "DP-7731", "Histórico padrão inexistente para o evento de baixa."},
+        { 1041, "NF ENTRADA", "000.118",
+          "Conta contábil do fornecedor não cadastrada para a empresa." },
+        { 1042, "NF ENTRADA", "000.119",
+          "Centro de custo inativo na data do lançamento: o lote não pode ser contabilizado "
+          "enquanto o centro de custo do item 3 estiver inativo; reative-o ou altere o centro "
+          "de custo do item e contabilize o lote novamente." },
+        { 2210, "DUPLICATA", "DP-7731", "Histórico padrão inexistente para o evento de baixa." },
     };
     for (const Finding &f : findings)
         session.collectedInconsistencies.push_back(
-            {company, today, db::Value::integer(f.chave), db::Value::text(QString::fromUtf8(f.especie)),
-             db::Value::text(QString::fromUtf8(f.documento)),
-             db::Value::text(QString::fromUtf8(f.descricao))});
+                { company, today, db::Value::integer(f.chave),
+                  db::Value::text(QString::fromUtf8(f.especie)),
+                  db::Value::text(QString::fromUtf8(f.documento)),
+                  db::Value::text(QString::fromUtf8(f.descricao)) });
     throw db::DatabaseError(QStringLiteral(
-        "ORA-20100: CTB_ONLINE: lote contábil rejeitado: 3 inconsistências encontradas"));
+            "ORA-20100: CTB_ONLINE: lote contábil rejeitado: 3 inconsistências encontradas"));
 }
 
 } // namespace
@@ -174,11 +180,11 @@ void registerServerFunctions(SessionState &session)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     static const Entry entries[] = {
-        {"NORVA_SYSDATE", 0, sysdate},
-        {"NORVA_USER", 0, user},
-        {"NORVA_GET_EMPRESA", 0, getEmpresa},
-        {"NORVA_PERMISSAO_EMPRESA", 1, permissaoEmpresa},
-        {"NORVA_MENSAGEM_ERRO", 1, mensagemErro},
+        { "NORVA_SYSDATE", 0, sysdate },
+        { "NORVA_USER", 0, user },
+        { "NORVA_GET_EMPRESA", 0, getEmpresa },
+        { "NORVA_PERMISSAO_EMPRESA", 1, permissaoEmpresa },
+        { "NORVA_MENSAGEM_ERRO", 1, mensagemErro },
     };
     for (const Entry &e : entries) {
         const int rc = sqlite3_create_function_v2(session.db, e.name, e.argc, SQLITE_UTF8, &session,
@@ -188,7 +194,8 @@ void registerServerFunctions(SessionState &session)
     }
 }
 
-void callProcedure(SessionState &session, const QString &procedure, const std::vector<db::Value> &args)
+void callProcedure(SessionState &session, const QString &procedure,
+                   const std::vector<db::Value> &args)
 {
     if (procedure == QLatin1String("NORVA.PKG_NORVA.SET_EMPRESA")) {
         if (args.size() != 1)
@@ -204,12 +211,13 @@ void callProcedure(SessionState &session, const QString &procedure, const std::v
         session.nlsSet = true;
     } else if (procedure
                == QLatin1String("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA")) {
-        execInternal(session.db,
-                     QStringLiteral("INSERT INTO \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
-                                    "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
-                                    "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, "
-                                    "DESCRICAO_ERRO FROM \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" "
-                                    "ORDER BY ROWID"));
+        execInternal(
+                session.db,
+                QStringLiteral("INSERT INTO \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
+                               "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
+                               "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, "
+                               "DESCRICAO_ERRO FROM \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" "
+                               "ORDER BY ROWID"));
     } else if (procedure
                == QLatin1String("NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")) {
         execInternal(session.db,
@@ -227,9 +235,10 @@ void writeCollectedInconsistencies(SessionState &session)
     if (rows.empty())
         return;
     StatementPtr insert = prepareStatement(
-        session.db, QStringLiteral("INSERT INTO \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" "
-                                   "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
-                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+            session.db,
+            QStringLiteral("INSERT INTO \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" "
+                           "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     for (const std::vector<db::Value> &row : rows) {
         sqlite3_reset(insert.get());
         for (size_t i = 0; i < row.size(); ++i)
@@ -262,8 +271,8 @@ int authorize(void *data, int action, const char *table, const char *, const cha
     default:
         return SQLITE_OK;
     }
-    const bool account = qstricmp(table, "NORVA.DB_USUARIO") == 0
-            || qstricmp(table, "NORVA.DB_ROLE") == 0;
+    const bool account =
+            qstricmp(table, "NORVA.DB_USUARIO") == 0 || qstricmp(table, "NORVA.DB_ROLE") == 0;
     return account ? SQLITE_DENY : SQLITE_OK;
 }
 
@@ -278,8 +287,9 @@ void setRole(SessionState &session, const QString &role, const QString &password
 {
     const CredentialsAccess access(session);
     StatementPtr q = prepareStatement(
-        session.db,
-        QStringLiteral("SELECT SALT, PASSWORD_HASH FROM \"NORVA.DB_ROLE\" WHERE ROLE_NAME = ?1"));
+            session.db,
+            QStringLiteral(
+                    "SELECT SALT, PASSWORD_HASH FROM \"NORVA.DB_ROLE\" WHERE ROLE_NAME = ?1"));
     bindValue(session.db, q.get(), 1, db::Value::text(role));
     if (!stepStatement(session.db, q.get()))
         throw db::DatabaseError(oracle::roleDoesNotExist(role));
@@ -301,7 +311,7 @@ QString userMessage(sqlite3 *db, const QString &technical)
     if (technical.isEmpty())
         return {};
     StatementPtr q = prepareStatement(
-        db, QStringLiteral("SELECT CODIGO_ERRO, MENSAGEM FROM \"NORVA.ERRO_MENSAGEM\""));
+            db, QStringLiteral("SELECT CODIGO_ERRO, MENSAGEM FROM \"NORVA.ERRO_MENSAGEM\""));
     qsizetype bestAt = -1;
     QString best;
     while (stepStatement(db, q.get())) {
@@ -309,7 +319,8 @@ QString userMessage(sqlite3 *db, const QString &technical)
         if (code.isEmpty())
             continue;
         // A code counts only as a whole: "ORA-0000" must not match inside "ORA-00001".
-        for (qsizetype at = technical.indexOf(code); at >= 0; at = technical.indexOf(code, at + 1)) {
+        for (qsizetype at = technical.indexOf(code); at >= 0;
+             at = technical.indexOf(code, at + 1)) {
             const qsizetype after = at + code.size();
             if (after < technical.size() && technical.at(after).isLetterOrNumber())
                 continue;

@@ -23,10 +23,10 @@ struct SessionState
     SessionState &operator=(const SessionState &) = delete;
 
     sqlite3 *db;
-    QString user;             // the logged-on account, in capitals
-    db::Value company;        // company context; null until SET_EMPRESA
+    QString user; // the logged-on account, in capitals
+    db::Value company; // company context; null until SET_EMPRESA
     bool roleEnabled = false; // SET ROLE NORVA_USER succeeded
-    bool nlsSet = false;      // NORVA.SET_NLS_PARAMETERS ran
+    bool nlsSet = false; // NORVA.SET_NLS_PARAMETERS ran
     // The engine's own statements on the accounts (logon, SET ROLE) run while this is set;
     // every other statement is refused the account tables (see CredentialsAccess).
     bool credentialsOpen = false;
@@ -64,7 +64,8 @@ void registerServerFunctions(SessionState &session);
 
 // Runs a procedure of an anonymous block (canonical name, see isKnownProcedure) with its
 // evaluated arguments. Throws norva::db::DatabaseError.
-void callProcedure(SessionState &session, const QString &procedure, const std::vector<db::Value> &args);
+void callProcedure(SessionState &session, const QString &procedure,
+                   const std::vector<db::Value> &args);
 
 // Writes and forgets the inconsistencies collected during the block that just ended; the
 // caller runs it after the block's own changes were kept or undone.

@@ -1,8 +1,8 @@
 // SQLite statement helpers and the conversions between SQLite's storage classes and Values.
 #include "SqliteSupport.h"
 
-#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
+#include "platform/db/DatabaseError.h"
 
 #include <cctype>
 #include <cmath>
@@ -14,7 +14,8 @@ StatementPtr prepareStatement(sqlite3 *db, const QString &sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
+    const int rc =
+            sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
     StatementPtr stmt(raw);
     if (rc != SQLITE_OK)
         oracle::throwSqlite(db, rc);
@@ -88,7 +89,8 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const db::Value &v)
         if (bytes.isEmpty())
             rc = sqlite3_bind_null(stmt, index);
         else
-            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(),
+                                     SQLITE_TRANSIENT);
         break;
     }
     }
@@ -149,11 +151,10 @@ db::Value readColumn(sqlite3_stmt *stmt, int column)
     case SQLITE_TEXT: {
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
         const int size = sqlite3_column_bytes(stmt, column);
-        if (size == 19
-            || (size == 10 && [&] {
-                   const char *decl = sqlite3_column_decltype(stmt, column);
-                   return decl && QByteArray(decl).toUpper().contains("DATE");
-               }())) {
+        if (size == 19 || (size == 10 && [&] {
+                const char *decl = sqlite3_column_decltype(stmt, column);
+                return decl && QByteArray(decl).toUpper().contains("DATE");
+            }())) {
             const QDateTime dt = parseDateTime(data, size);
             if (dt.isValid())
                 return db::Value::dateTime(dt);

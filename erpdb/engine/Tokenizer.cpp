@@ -1,14 +1,15 @@
 // Tokenizer of the Oracle statements that reach the embedded database.
 #include "Tokenizer.h"
 
-#include "platform/db/DatabaseError.h"
 #include "OracleErrors.h"
+#include "platform/db/DatabaseError.h"
 
 namespace norva::erpdb {
 
 bool Token::is(const char *word) const
 {
-    return kind == TokenKind::Identifier && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return kind == TokenKind::Identifier
+            && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
@@ -30,7 +31,9 @@ std::vector<Token> tokenize(const QString &sql)
     std::vector<Token> tokens;
     const qsizetype n = sql.size();
     qsizetype i = 0;
-    auto at = [&](qsizetype k) { return k < n ? sql.at(k) : QChar(); };
+    auto at = [&](qsizetype k) {
+        return k < n ? sql.at(k) : QChar();
+    };
     while (i < n) {
         const QChar c = sql.at(i);
         if (c.isSpace()) {
@@ -57,7 +60,7 @@ std::vector<Token> tokenize(const QString &sql)
                 }
                 ++k;
             }
-            tokens.push_back({TokenKind::String, sql.mid(i, k + 1 - i)});
+            tokens.push_back({ TokenKind::String, sql.mid(i, k + 1 - i) });
             i = k + 1;
         } else if (c == u'"') {
             QString name;
@@ -77,7 +80,7 @@ std::vector<Token> tokenize(const QString &sql)
             }
             if (name.isEmpty())
                 throw db::DatabaseError(oracle::zeroLengthIdentifier());
-            tokens.push_back({TokenKind::QuotedIdentifier, name});
+            tokens.push_back({ TokenKind::QuotedIdentifier, name });
             i = k + 1;
         } else if (c.isDigit() || (c == u'.' && at(i + 1).isDigit())) {
             qsizetype k = i;
@@ -95,22 +98,22 @@ std::vector<Token> tokenize(const QString &sql)
                 while (k < n && sql.at(k).isDigit())
                     ++k;
             }
-            tokens.push_back({TokenKind::Number, sql.mid(i, k - i)});
+            tokens.push_back({ TokenKind::Number, sql.mid(i, k - i) });
             i = k;
         } else if (isNameStart(c)) {
             qsizetype k = i + 1;
             while (k < n && isNamePart(sql.at(k)))
                 ++k;
-            tokens.push_back({TokenKind::Identifier, sql.mid(i, k - i)});
+            tokens.push_back({ TokenKind::Identifier, sql.mid(i, k - i) });
             i = k;
         } else if (c == u'?') {
             qsizetype k = i + 1;
             while (k < n && sql.at(k).isDigit())
                 ++k;
-            tokens.push_back({TokenKind::Parameter, sql.mid(i, k - i)});
+            tokens.push_back({ TokenKind::Parameter, sql.mid(i, k - i) });
             i = k;
         } else {
-            static const char *const twoCharOps[] = {"||", "<>", "!=", "^=", "<=", ">=", ":="};
+            static const char *const twoCharOps[] = { "||", "<>", "!=", "^=", "<=", ">=", ":=" };
             QString op;
             for (const char *two : twoCharOps) {
                 if (sql.mid(i, 2) == QLatin1String(two)) {
@@ -126,7 +129,7 @@ std::vector<Token> tokenize(const QString &sql)
             i += op.size();
             if (op == QLatin1String("^=") || op == QLatin1String("!="))
                 op = QStringLiteral("<>");
-            tokens.push_back({TokenKind::Operator, op});
+            tokens.push_back({ TokenKind::Operator, op });
         }
     }
     return tokens;
@@ -140,7 +143,8 @@ QString joinTokens(const std::vector<Token> &tokens)
             out += u' ';
         // SQLite's unquoted names cannot hold '#' (nor, everywhere, '$'), Oracle's can.
         const bool needsQuotes = t.kind == TokenKind::QuotedIdentifier
-            || (t.kind == TokenKind::Identifier && (t.text.contains(u'#') || t.text.contains(u'$')));
+                || (t.kind == TokenKind::Identifier
+                    && (t.text.contains(u'#') || t.text.contains(u'$')));
         if (needsQuotes) {
             QString escaped = t.text;
             escaped.replace(u'"', QLatin1String("\"\""));

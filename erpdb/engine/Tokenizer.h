@@ -10,12 +10,12 @@
 namespace norva::erpdb {
 
 enum class TokenKind {
-    Identifier,       // unquoted name or keyword, text as written
+    Identifier, // unquoted name or keyword, text as written
     QuotedIdentifier, // text is the name without its quotes ("" already folded to ")
-    String,           // text is the literal as written, quotes included
+    String, // text is the literal as written, quotes included
     Number,
-    Parameter,        // "?N": text as written
-    Operator,         // punctuation and operators: ( ) , . ; || <> != <= >= ...
+    Parameter, // "?N": text as written
+    Operator, // punctuation and operators: ( ) , . ; || <> != <= >= ...
 };
 
 struct Token
@@ -27,7 +27,10 @@ struct Token
     // True for an unquoted identifier equal to word, without regard to case.
     bool is(const char *word) const;
     // True for an operator token with exactly this text.
-    bool isOp(const char *op) const { return kind == TokenKind::Operator && text == QLatin1String(op); }
+    bool isOp(const char *op) const
+    {
+        return kind == TokenKind::Operator && text == QLatin1String(op);
+    }
     // True when the token names something: an unquoted or a quoted identifier.
     bool isName() const
     {

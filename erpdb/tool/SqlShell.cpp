@@ -28,36 +28,36 @@ constexpr int kUsageStatus = 2;
 // large result never sits in memory.
 constexpr int kWidthSampleRows = 500;
 
-const char kUsage[]
-        = "usage: norva-erpdb sql PATH [--user U --password P] [--company N] [:NAME=value ...] "
-          "[STATEMENT]\n"
-          "\n"
-          "Runs statements against the embedded ERP database at PATH through the access layer, as\n"
-          "the report module sends them, and prints each result as a table: a line of column "
-          "names,\n"
-          "a line of column types, the rows, and the row count.\n"
-          "\n"
-          "  --user U --password P  logon account; without them both come from norva.conf beside\n"
-          "                         PATH (USER NAME, PASSWORD). The role NORVA_USER is enabled "
-          "with\n"
-          "                         RolePassword from that file when it has one.\n"
-          "  --company N            company context of the session (default: DEFAULT COMPANY from\n"
-          "                         norva.conf, else 1)\n"
-          "  :NAME=value            binds the parameter :NAME. The value is a whole number, a "
-          "number\n"
-          "                         with a decimal point, a date yyyy-mm-dd[ hh:mm:ss], or text;\n"
-          "                         'quoted' is always text. An empty value binds null.\n"
-          "  STATEMENT              one statement. Without it, statements are read from standard\n"
-          "                         input: each ends with a line whose last character is ';' (the\n"
-          "                         ';' is dropped), except a block beginning with BEGIN or "
-          "DECLARE,\n"
-          "                         which ends with a line ending in 'END;' and keeps it. Blank "
-          "lines\n"
-          "                         between statements and lines starting with '--' there are "
-          "skipped.\n"
-          "\n"
-          "Exit status: 0 when every statement ran, 1 when one failed (its message on standard\n"
-          "error; later statements do not run), 2 for wrong arguments.\n";
+const char kUsage[] =
+        "usage: norva-erpdb sql PATH [--user U --password P] [--company N] [:NAME=value ...] "
+        "[STATEMENT]\n"
+        "\n"
+        "Runs statements against the embedded ERP database at PATH through the access layer, as\n"
+        "the report module sends them, and prints each result as a table: a line of column "
+        "names,\n"
+        "a line of column types, the rows, and the row count.\n"
+        "\n"
+        "  --user U --password P  logon account; without them both come from norva.conf beside\n"
+        "                         PATH (USER NAME, PASSWORD). The role NORVA_USER is enabled "
+        "with\n"
+        "                         RolePassword from that file when it has one.\n"
+        "  --company N            company context of the session (default: DEFAULT COMPANY from\n"
+        "                         norva.conf, else 1)\n"
+        "  :NAME=value            binds the parameter :NAME. The value is a whole number, a "
+        "number\n"
+        "                         with a decimal point, a date yyyy-mm-dd[ hh:mm:ss], or text;\n"
+        "                         'quoted' is always text. An empty value binds null.\n"
+        "  STATEMENT              one statement. Without it, statements are read from standard\n"
+        "                         input: each ends with a line whose last character is ';' (the\n"
+        "                         ';' is dropped), except a block beginning with BEGIN or "
+        "DECLARE,\n"
+        "                         which ends with a line ending in 'END;' and keeps it. Blank "
+        "lines\n"
+        "                         between statements and lines starting with '--' there are "
+        "skipped.\n"
+        "\n"
+        "Exit status: 0 when every statement ran, 1 when one failed (its message on standard\n"
+        "error; later statements do not run), 2 for wrong arguments.\n";
 
 struct Options
 {
@@ -137,7 +137,7 @@ Value bindingValue(const QString &text)
         return Value::integer(text.toLongLong());
     if (real.match(text).hasMatch())
         return Value::real(text.toDouble());
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+    for (const char *format : { "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd" }) {
         const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
         if (dt.isValid())
             return Value::dateTime(dt);
@@ -186,8 +186,8 @@ QStringList readStatements(QTextStream &in)
             block = isBlock(line);
         }
         current += line;
-        const bool ends = block ? blockEnd.match(line).hasMatch()
-                                : line.trimmed().endsWith(QLatin1Char(';'));
+        const bool ends =
+                block ? blockEnd.match(line).hasMatch() : line.trimmed().endsWith(QLatin1Char(';'));
         if (ends) {
             statements << finishStatement(current);
             current.clear();
@@ -241,9 +241,7 @@ bool isNumeric(ValueType type)
 class TablePrinter
 {
 public:
-    explicit TablePrinter(QTextStream &out)
-        : m_out(out)
-    { }
+    explicit TablePrinter(QTextStream &out) : m_out(out) { }
 
     void print(db::Query &q)
     {

@@ -18,8 +18,7 @@
 
 namespace norva::controls {
 
-TF_Single_Form5::TF_Single_Form5(QWidget *parent)
-    : TF_Global_Form5(parent)
+TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
 {
     // Sizeable, with system menu and minimise button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

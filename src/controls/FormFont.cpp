@@ -11,8 +11,8 @@ QFont designFont()
     // Names made at run time, not literals: Qt's font cache keeps them for the life of the
     // process, after the module's library, whose constant data a literal points into, is
     // unloaded.
-    font.setFamilies({QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans"),
-                      QString::fromLatin1("Arial")});
+    font.setFamilies({ QString::fromLatin1("MS Sans Serif"), QString::fromLatin1("Liberation Sans"),
+                       QString::fromLatin1("Arial") });
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;

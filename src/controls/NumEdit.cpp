@@ -33,11 +33,11 @@ using norva::format::FormatSettings;
 namespace {
 
 // Control characters of character input.
-constexpr char16_t kCopyKey = 0x03;      // Ctrl+C
+constexpr char16_t kCopyKey = 0x03; // Ctrl+C
 constexpr char16_t kBackspaceKey = 0x08; // Backspace
-constexpr char16_t kPasteKey = 0x16;     // Ctrl+V
-constexpr char16_t kCutKey = 0x18;       // Ctrl+X
-constexpr char16_t kDeleteChar = 0x7f;   // Ctrl+Backspace
+constexpr char16_t kPasteKey = 0x16; // Ctrl+V
+constexpr char16_t kCutKey = 0x18; // Ctrl+X
+constexpr char16_t kDeleteChar = 0x7f; // Ctrl+Backspace
 
 // Both forms carry at most this many significant digits.
 constexpr int kMaxSignificant = 18;
@@ -127,8 +127,8 @@ double doubleOf(const Decimal &d)
         return 0.0;
     const std::string digits = d.toString();
     double v = 0.0;
-    const std::from_chars_result read
-            = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    const std::from_chars_result read =
+            std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (read.ec == std::errc::result_out_of_range) {
         if (d.exponent() <= 0)
             return 0.0;
@@ -146,9 +146,7 @@ void checkDecimals(int decimals)
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget *parent)
-    : QLineEdit(parent)
-    , m_settings(FormatSettings::system())
+TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent), m_settings(FormatSettings::system())
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -493,9 +491,9 @@ void TNumEdit::contextMenuEvent(QContextMenuEvent *event)
     {
         QString label;
         void (TNumEdit::*edit)();
-    } clipboardItems[] = {{QLineEdit::tr("Cu&t"), &TNumEdit::cutToClipboard},
-                          {QLineEdit::tr("&Copy"), &TNumEdit::copyToClipboard},
-                          {QLineEdit::tr("&Paste"), &TNumEdit::pasteFromClipboard}};
+    } clipboardItems[] = { { QLineEdit::tr("Cu&t"), &TNumEdit::cutToClipboard },
+                           { QLineEdit::tr("&Copy"), &TNumEdit::copyToClipboard },
+                           { QLineEdit::tr("&Paste"), &TNumEdit::pasteFromClipboard } };
     for (QAction *action : menu->actions()) {
         const QString label = action->text().section(QLatin1Char('\t'), 0, 0);
         for (const auto &item : clipboardItems) {
@@ -611,8 +609,8 @@ void TNumEdit::paintEvent(QPaintEvent *event)
                      contents.width() - 2 * kHorizontalMargin, metrics.height());
     const int used = textWidth(shown) + 1;
     int shift = 0; // how far the text starts left of the line's left edge
-    const Qt::Alignment horizontal
-            = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment horizontal =
+            QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
     if (used <= line.width()) {
         if (horizontal & Qt::AlignRight)
             shift = used - line.width() + 1;

@@ -43,14 +43,16 @@ void TToolBarButton::paintEvent(QPaintEvent *)
     option.icon = QIcon();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 
-    const QIcon::Mode mode = !isEnabled() ? QIcon::Disabled : (underMouse() ? QIcon::Active : QIcon::Normal);
+    const QIcon::Mode mode =
+            !isEnabled() ? QIcon::Disabled : (underMouse() ? QIcon::Active : QIcon::Normal);
     const QRect pictureBox((width() - kPictureSize) / 2, 1, kPictureSize, kPictureSize);
     icon().paint(&painter, pictureBox, Qt::AlignCenter, mode);
 
     const QRect captionBox(0, pictureBox.bottom() + 1, width(), height() - pictureBox.bottom() - 1);
     const QPalette::ColorRole role = QPalette::ButtonText;
-    style()->drawItemText(&painter, captionBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic,
-                          palette(), isEnabled(), text(), role);
+    style()->drawItemText(&painter, captionBox,
+                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), text(), role);
 }
 
 } // namespace norva::controls

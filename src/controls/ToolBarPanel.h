@@ -16,10 +16,10 @@ void makeWhite(QWidget *widget);
 
 struct ToolBarPanel
 {
-    QWidget *panel = nullptr;      // Panel_ToolBar
-    QWidget *top = nullptr;        // Panel_TopToolBar
-    QToolBar *toolBar = nullptr;   // ToolBar1: white, fixed in place, 16-pixel icons, no margins
-    QFrame *bevel = nullptr;       // Bevel_Panel: outside the layout, placed by placeBevel
+    QWidget *panel = nullptr; // Panel_ToolBar
+    QWidget *top = nullptr; // Panel_TopToolBar
+    QToolBar *toolBar = nullptr; // ToolBar1: white, fixed in place, 16-pixel icons, no margins
+    QFrame *bevel = nullptr; // Bevel_Panel: outside the layout, placed by placeBevel
     QVBoxLayout *column = nullptr; // the strip's layout: Panel_TopToolBar, then ToolBar1
 };
 

@@ -23,8 +23,7 @@ namespace norva::errors {
 
 TF_Erro *F_Erro = nullptr;
 
-TF_Erro::TF_Erro(QWidget *parent)
-    : Form(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TF_Erro::TF_Erro(QWidget *parent) : Form(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
@@ -45,7 +44,8 @@ TF_Erro::TF_Erro(QWidget *parent)
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The memo lies on the background picture: transparent, navy text.
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: navy; }"));
+    Memo1->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: transparent; color: navy; }"));
     Memo1->viewport()->setAutoFillBackground(false);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -69,7 +69,7 @@ TF_Erro::TF_Erro(QWidget *parent)
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
     // Enter closes the dialog through this item's shortcut, wherever the focus is; nothing
     // handles Escape.
-    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Fechar1->setShortcuts({ QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) });
     Fechar1->setShortcutContext(Qt::WindowShortcut);
     addAction(Fechar1);
     norva::ui::connectGuarded(Copiarinformaestcnicas1, &QAction::triggered, this,
@@ -102,7 +102,8 @@ void TF_Erro::Translate(QObject *, const std::exception &failure)
     {
         // Released on every path; a failure here leaves the dialog hidden and travels on.
         norva::db::Query query(QString::fromLatin1(norva::module::kDatabaseName));
-        query.setLines({QStringLiteral("select norva.pkg_erro.mensagem_erro(:1) mensagem from dual")});
+        query.setLines(
+                { QStringLiteral("select norva.pkg_erro.mensagem_erro(:1) mensagem from dual") });
         query.param(QStringLiteral("1")).setText(message);
         query.open();
         Memo1->setPlainText(query.value(QStringLiteral("mensagem")).asText());
@@ -122,8 +123,8 @@ void TF_Erro::Copiarinformaestcnicas1Click()
     // The memo's lines as shown, joined by CR LF as a memo's text is.
     const QString shown = Memo1->toPlainText().split(QLatin1Char('\n')).join(crlf);
     norva::ui::Dialogs::instance().setClipboardText(
-        QStringLiteral("****** Mensagem Exibida ******") + crlf + shown + crlf + crlf
-        + QStringLiteral("****** Mensagem Técnica ******") + crlf + sMensagemTecnica + crlf);
+            QStringLiteral("****** Mensagem Exibida ******") + crlf + shown + crlf + crlf
+            + QStringLiteral("****** Mensagem Técnica ******") + crlf + sMensagemTecnica + crlf);
 }
 
 void TF_Erro::paintEvent(QPaintEvent *)

@@ -36,7 +36,7 @@ QString databaseName()
 void runBlock(const QString &block)
 {
     norva::db::Query query(databaseName());
-    query.setLines({block});
+    query.setLines({ block });
     query.execSQL();
 }
 
@@ -59,7 +59,8 @@ public:
         if (role == Qt::DisplayRole && index.isValid()) {
             const norva::db::Value &value = rowSet().value(index.row(), index.column());
             if (value.type() == norva::db::ValueType::DateTime)
-                return norva::format::formatDateTime(norva::module::shortDateFormat(), value.asDateTime(),
+                return norva::format::formatDateTime(norva::module::shortDateFormat(),
+                                                     value.asDateTime(),
                                                      norva::module::moduleFormatSettings());
         }
         return RowSetModel::data(index, role);
@@ -70,20 +71,21 @@ public:
 
 QString blocoGravaInconsistencia()
 {
-    return QStringLiteral("BEGIN") + QStringLiteral("  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
-           + QStringLiteral("END;");
+    return QStringLiteral("BEGIN")
+            + QStringLiteral("  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+            + QStringLiteral("END;");
 }
 
 QString blocoZeraInconsistencia()
 {
-    return QStringLiteral("BEGIN") + QStringLiteral("  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
-           + QStringLiteral("  DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;");
+    return QStringLiteral("BEGIN")
+            + QStringLiteral("  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
+            + QStringLiteral("  DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;")
+            + QStringLiteral("END;");
 }
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *parent)
-    : TF_Single_Form5(parent)
-    , Q_Inconsistencia(databaseName())
-    , Q_Relatorio(Q_Inconsistencia)
+    : TF_Single_Form5(parent), Q_Inconsistencia(databaseName()), Q_Relatorio(Q_Inconsistencia)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
@@ -120,9 +122,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->setModel(m_model.get());
 
     Q_Inconsistencia.setLines({
-        QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao"),
-        QStringLiteral("  from NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO i"),
-        QStringLiteral(" order by i.data, i.especie"),
+            QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao"),
+            QStringLiteral("  from NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO i"),
+            QStringLiteral(" order by i.data, i.especie"),
     });
     montaRelatorio();
     runFormCreate();
@@ -140,9 +142,10 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
     sEmpresaContabil = norva::module::NomeEmpresa(norva::module::EmpresaAtual());
     const QString format = norva::module::shortDateFormat();
     const auto settings = norva::module::moduleFormatSettings();
-    sPeriodoContabil = norva::format::formatDateTime(format, norva::module::DataHoraServidor(), settings)
-                       + QStringLiteral(" a ")
-                       + norva::format::formatDateTime(format, norva::module::DataHoraServidor(), settings);
+    sPeriodoContabil =
+            norva::format::formatDateTime(format, norva::module::DataHoraServidor(), settings)
+            + QStringLiteral(" a ")
+            + norva::format::formatDateTime(format, norva::module::DataHoraServidor(), settings);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::reabrirInconsistencias()
@@ -171,7 +174,7 @@ void TF_ProcessarContabilizacaoInconsistencia::reabrirInconsistencias()
             cxGrid1->setColumnWidth(logical, c.width);
     }
     cxGrid1Footer->setText(norva::format::formatInteger(QStringLiteral("Total:,0"), m_rows,
-                                                         norva::module::moduleFormatSettings()));
+                                                        norva::module::moduleFormatSettings()));
 }
 
 bool TF_ProcessarContabilizacaoInconsistencia::temInconsistencias() const
@@ -221,17 +224,17 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
 
     Band &header = Relatorio.pageHeader();
     header.setHeight(38.1);
-    auto &title = header.add<TextElement>(Box{99.748, 2.0, 196.85 - 99.748, 6.0},
+    auto &title = header.add<TextElement>(Box{ 99.748, 2.0, 196.85 - 99.748, 6.0 },
                                           QStringLiteral("Relação Inconsistências Contabilização"),
                                           FontSpec::bolded(14), Align::Right);
     title.setAutoSize(false);
     header.add<RuleElement>(0.0, 10.0, width);
-    header.add<TextElement>(Box{0.0, 13.0, 16.0, 4.0}, QStringLiteral("Empresa:"), italic9);
-    auto &empresa = header.add<TextElement>(Box{17.0, 13.0, 150.0, 4.0}, QString(), italic9);
+    header.add<TextElement>(Box{ 0.0, 13.0, 16.0, 4.0 }, QStringLiteral("Empresa:"), italic9);
+    auto &empresa = header.add<TextElement>(Box{ 17.0, 13.0, 150.0, 4.0 }, QString(), italic9);
     empresa.setName(QStringLiteral("pplbEmpresa"));
     empresa.setAutoSize(false);
-    header.add<TextElement>(Box{0.0, 19.0, 16.0, 4.0}, QStringLiteral("Período:"), italic9);
-    auto &periodo = header.add<TextElement>(Box{17.0, 19.0, 150.0, 4.0}, QString(), italic9);
+    header.add<TextElement>(Box{ 0.0, 19.0, 16.0, 4.0 }, QStringLiteral("Período:"), italic9);
+    auto &periodo = header.add<TextElement>(Box{ 17.0, 19.0, 150.0, 4.0 }, QString(), italic9);
     periodo.setName(QStringLiteral("pplbPeriodo"));
     periodo.setAutoSize(false);
     header.add<RuleElement>(0.0, 30.0, width);
@@ -239,38 +242,39 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
     {
         const char *text;
         double left;
-    } headings[] = {{"Empresa", 0.794}, {"Data", 13.229},   {"Chave", 40.217},
-                    {"Espécie", 49.477}, {"Documento", 86.519}, {"Descrição", 107.95}};
+    } headings[] = { { "Empresa", 0.794 },  { "Data", 13.229 },      { "Chave", 40.217 },
+                     { "Espécie", 49.477 }, { "Documento", 86.519 }, { "Descrição", 107.95 } };
     for (const auto &h : headings)
-        header.add<TextElement>(Box{h.left, 31.5, 20.0, 3.5}, QString::fromUtf8(h.text), regular8);
+        header.add<TextElement>(Box{ h.left, 31.5, 20.0, 3.5 }, QString::fromUtf8(h.text),
+                                regular8);
     header.add<RuleElement>(0.0, 36.0, width);
 
     Band &detail = Relatorio.detail();
     detail.setHeight(3.704);
-    detail.add<FieldElement>(Box{0.529, 0.0, 11.113, 3.704}, QStringLiteral("CODIGO_EMPRESA"),
+    detail.add<FieldElement>(Box{ 0.529, 0.0, 11.113, 3.704 }, QStringLiteral("CODIGO_EMPRESA"),
                              QString(), regular8, Align::Right);
-    detail.add<FieldElement>(Box{13.229, 0.0, 16.933, 3.704}, QStringLiteral("DATA"), QString(),
+    detail.add<FieldElement>(Box{ 13.229, 0.0, 16.933, 3.704 }, QStringLiteral("DATA"), QString(),
                              regular8);
-    detail.add<FieldElement>(Box{30.956, 0.0, 17.463, 3.704}, QStringLiteral("CHAVE"), QString(),
+    detail.add<FieldElement>(Box{ 30.956, 0.0, 17.463, 3.704 }, QStringLiteral("CHAVE"), QString(),
                              regular8, Align::Right);
-    detail.add<FieldElement>(Box{49.213, 0.0, 35.983, 3.704}, QStringLiteral("ESPECIE"), QString(),
-                             regular8);
-    detail.add<FieldElement>(Box{86.519, 0.0, 20.638, 3.704}, QStringLiteral("DOCUMENTO"),
+    detail.add<FieldElement>(Box{ 49.213, 0.0, 35.983, 3.704 }, QStringLiteral("ESPECIE"),
                              QString(), regular8);
-    detail.add<WrappedFieldElement>(Box{107.95, 0.0, 85.461, 3.704},
+    detail.add<FieldElement>(Box{ 86.519, 0.0, 20.638, 3.704 }, QStringLiteral("DOCUMENTO"),
+                             QString(), regular8);
+    detail.add<WrappedFieldElement>(Box{ 107.95, 0.0, 85.461, 3.704 },
                                     QStringLiteral("DESCRICAO_ERRO"), regular8);
 
     const FontSpec regular9 = FontSpec::regular(9);
     Band &footer = Relatorio.pageFooter();
     footer.setHeight(5.027);
     footer.add<RuleElement>(0.0, 0.0, width);
-    footer.add<TextElement>(Box{0.0, 1.0, 70.0, 4.0},
+    footer.add<TextElement>(Box{ 0.0, 1.0, 70.0, 4.0 },
                             QStringLiteral("Norva - Sistemas Corporativos - RB"), regular9);
-    footer.add<TextElement>(Box{90.0, 1.0, 15.0, 4.0}, QStringLiteral("Emissão:"), regular9);
-    footer.add<PrintDateTimeElement>(Box{105.0, 1.0, 20.0, 4.0}, QStringLiteral("dd/mm/yyyy"),
+    footer.add<TextElement>(Box{ 90.0, 1.0, 15.0, 4.0 }, QStringLiteral("Emissão:"), regular9);
+    footer.add<PrintDateTimeElement>(Box{ 105.0, 1.0, 20.0, 4.0 }, QStringLiteral("dd/mm/yyyy"),
                                      regular9);
-    footer.add<TextElement>(Box{170.0, 1.0, 12.0, 4.0}, QStringLiteral("Pag.:"), regular9);
-    footer.add<PageNumberElement>(Box{182.0, 1.0, width - 182.0, 4.0}, regular9, Align::Right);
+    footer.add<TextElement>(Box{ 170.0, 1.0, 12.0, 4.0 }, QStringLiteral("Pag.:"), regular9);
+    footer.add<PageNumberElement>(Box{ 182.0, 1.0, width - 182.0, 4.0 }, regular9, Align::Right);
 }
 
 void ProcessarInconsistenciaContabil()
@@ -280,7 +284,8 @@ void ProcessarInconsistenciaContabil()
     TF_ProcessarContabilizacaoInconsistencia *janela = nullptr;
     std::exception_ptr failure;
     try {
-        janela = new TF_ProcessarContabilizacaoInconsistencia(application ? application->mainWindow() : nullptr);
+        janela = new TF_ProcessarContabilizacaoInconsistencia(
+                application ? application->mainWindow() : nullptr);
         if (application)
             application->adopt(janela);
         janela->reabrirInconsistencias();

@@ -32,9 +32,12 @@ struct GridColumn
     int width;
 };
 inline constexpr GridColumn kGridColumns[] = {
-    {"CODIGO_EMPRESA", "Empresa", 76}, {"DATA", "Data", 74},
-    {"CHAVE", "Chave", 69},           {"ESPECIE", "Espécie", 126},
-    {"DOCUMENTO", "Documento", 146},  {"DESCRICAO", "Descrição", 0},
+    { "CODIGO_EMPRESA", "Empresa", 76 },
+    { "DATA", "Data", 74 },
+    { "CHAVE", "Chave", 69 },
+    { "ESPECIE", "Espécie", 126 },
+    { "DOCUMENTO", "Documento", 146 },
+    { "DESCRICAO", "Descrição", 0 },
 };
 
 class TF_ProcessarContabilizacaoInconsistencia : public norva::controls::TF_Single_Form5

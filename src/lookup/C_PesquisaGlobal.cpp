@@ -92,7 +92,7 @@ norva::db::Value TF_PesquisaGlobal::Open()
     {
         TF_PesquisaGlobal *form;
         ~Closer() { form->DBGrid1->closeAndClear(form->Query); }
-    } closer {this};
+    } closer{ this };
 
     if (exec() != QDialog::Accepted)
         return {};

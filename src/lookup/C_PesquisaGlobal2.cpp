@@ -82,7 +82,7 @@ norva::db::Value TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, i
     {
         TF_PesquisaGlobal2 *form;
         ~Closer() { form->closeQuery(); }
-    } closer {this};
+    } closer{ this };
 
     m_style = Style;
     Query.close();

@@ -38,7 +38,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     DBGrid1 = new LookupGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(&Query);
-    DBGrid1->setHiddenColumns({QLatin1String(kRowId)});
+    DBGrid1->setHiddenColumns({ QLatin1String(kRowId) });
     frame()->addWidget(DBGrid1, 1);
 
     Localizar1 = addMenus(QStringLiteral("&Localizar"), QStringLiteral("Localizar1"),
@@ -71,10 +71,10 @@ norva::db::Value TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, i
     {
         TF_PesquisaGlobal5 *form;
         ~Closer() { form->DBGrid1->closeAndClear(form->Query); }
-    } closer {this};
+    } closer{ this };
 
-    QStringList lines
-            = wrappedStatement(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
+    QStringList lines =
+            wrappedStatement(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
     if (!OrderField.isEmpty())
         lines.append(QStringLiteral("ORDER BY ") + quotedIdentifier(trimmedValue(OrderField)));
     DBGrid1->closeAndClear(Query);

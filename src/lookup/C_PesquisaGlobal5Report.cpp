@@ -57,7 +57,8 @@ void ReportRowsModel::setActivityShown(bool shown)
 {
     m_activityShown = shown;
     if (!m_values.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1), {Qt::ForegroundRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1),
+                           { Qt::ForegroundRole });
 }
 
 QStringList ReportRowsModel::columnNames() const
@@ -84,9 +85,9 @@ void ReportRowsModel::setTicked(int row, bool ticked)
 {
     if (m_selection < 0)
         return;
-    m_values.at(std::size_t(row)).at(std::size_t(m_selection))
-            = norva::db::Value::integer(ticked ? 1 : 0);
-    Q_EMIT dataChanged(index(row, kCheckColumn), index(row, kCheckColumn), {Qt::CheckStateRole});
+    m_values.at(std::size_t(row)).at(std::size_t(m_selection)) =
+            norva::db::Value::integer(ticked ? 1 : 0);
+    Q_EMIT dataChanged(index(row, kCheckColumn), index(row, kCheckColumn), { Qt::CheckStateRole });
 }
 
 norva::db::Value ReportRowsModel::value(int row, int column) const
@@ -198,7 +199,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     cxGrid1->verticalHeader()->hide();
     // The selected row: white on RGB 10, 36, 106, also when the grid has not the focus.
     QPalette colours = cxGrid1->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
         colours.setColor(group, QPalette::Highlight, QColor(10, 36, 106));
         colours.setColor(group, QPalette::HighlightedText, Qt::white);
     }
@@ -220,12 +221,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
         marks->addWidget(button);
         return button;
     };
-    b_SelecionarTodos
-            = markButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
-                         QStyle::SP_DialogApplyButton);
-    b_DesmarcarTodos
-            = markButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"),
-                         QStyle::SP_DialogDiscardButton);
+    b_SelecionarTodos =
+            markButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
+                       QStyle::SP_DialogApplyButton);
+    b_DesmarcarTodos =
+            markButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"),
+                       QStyle::SP_DialogDiscardButton);
     b_InverterSelecao = markButton(QStringLiteral("b_InverterSelecao"),
                                    QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload);
     marks->addStretch();
@@ -266,7 +267,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
             form->Query.close();
             form->Rows->setRows({});
         }
-    } reset {this};
+    } reset{ this };
     m_call = parametrosPesquisa;
     try {
         configure(m_call);

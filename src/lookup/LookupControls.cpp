@@ -14,16 +14,16 @@ namespace norva::lookup {
 
 QStringList operatorsContendoFirst()
 {
-    return {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-            QStringLiteral("="),        QStringLiteral("<"),        QStringLiteral("<="),
-            QStringLiteral(">"),        QStringLiteral(">="),       QStringLiteral("<>")};
+    return { QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+             QStringLiteral("="),        QStringLiteral("<"),        QStringLiteral("<="),
+             QStringLiteral(">"),        QStringLiteral(">="),       QStringLiteral("<>") };
 }
 
 QStringList operatorsIniciadoFirst()
 {
-    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    return { QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+             QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+             QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>") };
 }
 
 QToolButton *addToolButton(QToolBar *bar, const QString &name, const QString &caption,

@@ -21,8 +21,7 @@
 namespace norva::lookup {
 
 LookupDialog::LookupDialog(QWidget *parent, const QString &name, int width, int height)
-    : Form(parent)
-    , Query(QString::fromLatin1(norva::module::kDatabaseName))
+    : Form(parent), Query(QString::fromLatin1(norva::module::kDatabaseName))
 {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -48,9 +47,9 @@ LookupDialog::~LookupDialog() = default;
 
 QToolButton *LookupDialog::addLocalizaButton()
 {
-    QToolButton *button
-            = addToolButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                            QStringLiteral("Localiza um registro"));
+    QToolButton *button =
+            addToolButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                          QStringLiteral("Localiza um registro"));
     button->setEnabled(false);
     return button;
 }
@@ -165,7 +164,7 @@ void WordSearchDialog::placeStacked(QGridLayout *grid)
 
 void WordSearchDialog::applyPanelSearch()
 {
-    const CaseRadios radios {RadioMaiuscula, RadioMinuscula, RadioIdentico};
+    const CaseRadios radios{ RadioMaiuscula, RadioMinuscula, RadioIdentico };
     applySearch(Query, ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(),
                 radios.choice());
 }

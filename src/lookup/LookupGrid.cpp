@@ -10,9 +10,7 @@
 
 namespace norva::lookup {
 
-LookupGrid::LookupGrid(QWidget *parent)
-    : TDBGrid(parent)
-    , m_model(new norva::db::RowSetModel(this))
+LookupGrid::LookupGrid(QWidget *parent) : TDBGrid(parent), m_model(new norva::db::RowSetModel(this))
 {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -31,8 +31,8 @@ QString orderedStatement(const QString &text, const QString &columnName)
     // The caller's order part is dropped. When it is exactly the quoted name without a
     // direction, the statement holds no ascending marker for the column, so the click orders by
     // it ascending like any first click.
-    const bool ascendingNow
-            = text.contains(QStringLiteral(" order by ") + quoted + QLatin1String(kOrderAsc));
+    const bool ascendingNow =
+            text.contains(QStringLiteral(" order by ") + quoted + QLatin1String(kOrderAsc));
     statement += QStringLiteral(" order by ") + quoted
             + QLatin1String(ascendingNow ? kOrderDesc : kOrderAsc);
     return statement;
@@ -49,7 +49,7 @@ void OrdenaColuna(LookupGrid &grid, const QString &columnName)
     for (const QString &line : previous)
         text += line + QStringLiteral("\r\n");
     // Replacing the lines keeps the values of the parameters that remain (Query.h).
-    query->setLines({orderedStatement(text, columnName)});
+    query->setLines({ orderedStatement(text, columnName) });
     try {
         grid.openAndShow(*query);
     } catch (const norva::db::DatabaseError &) {

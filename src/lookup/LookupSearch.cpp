@@ -41,12 +41,12 @@ Predicate Predicado(const QString &operador, const QString &valor)
     const QString parameter = QLatin1Char(':') + QLatin1String(kSearchParam);
     const QString percent = QStringLiteral("%");
     if (operador == QLatin1String("Contendo"))
-        return {QStringLiteral("LIKE ") + parameter, percent + value + percent};
+        return { QStringLiteral("LIKE ") + parameter, percent + value + percent };
     if (operador == QLatin1String("Iniciado"))
-        return {QStringLiteral("LIKE ") + parameter, value + percent};
+        return { QStringLiteral("LIKE ") + parameter, value + percent };
     if (operador == QLatin1String("Finalizado"))
-        return {QStringLiteral("LIKE ") + parameter, percent + value};
-    return {operador + QLatin1Char(' ') + parameter, value};
+        return { QStringLiteral("LIKE ") + parameter, percent + value };
+    return { operador + QLatin1Char(' ') + parameter, value };
 }
 
 QString columnExpression(const QString &columnName, CaseChoice choice)
@@ -78,7 +78,7 @@ QString comparisonValue(const QString &typed, CaseChoice choice)
 
 QStringList wrappedStatement(const QString &head, const QString &sql, const QString &tail)
 {
-    return {head, sql, tail, QLatin1String(kWhereMarker), QLatin1String(kOrderMarker)};
+    return { head, sql, tail, QLatin1String(kWhereMarker), QLatin1String(kOrderMarker) };
 }
 
 int lastLineContaining(const QStringList &lines, const char *marker)

@@ -4,8 +4,7 @@
 namespace norva::module {
 
 LanguageDispatcher::LanguageDispatcher(const QStringList &languages, QObject *parent)
-    : QObject(parent)
-    , m_languages(languages)
+    : QObject(parent), m_languages(languages)
 { }
 
 QString LanguageDispatcher::activeLanguageName() const

@@ -18,9 +18,7 @@ namespace norva::module {
 class NORVA_MODULE_EXPORT ModuleError : public std::runtime_error
 {
 public:
-    explicit ModuleError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    { }
+    explicit ModuleError(const QString &message) : std::runtime_error(message.toStdString()) { }
 };
 
 } // namespace norva::module

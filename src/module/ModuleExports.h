@@ -45,15 +45,15 @@ using LibExitFunction = void (*)();
 struct RelatorioPdfPedido
 {
     std::uint32_t size = sizeof(RelatorioPdfPedido); // checked by the module
-    double empresa = -1;            // the company; 0: all the user may see; < 0: the host's current
+    double empresa = -1; // the company; 0: all the user may see; < 0: the host's current
     const char *dataInicial = nullptr; // "dd/mm/yyyy"; null: the server's date; "": an empty field
     const char *dataFinal = nullptr;
-    double fornecedor = 0;          // 0: any supplier
-    double familia = 0;             // 0: any family
-    double material = 0;            // 0: any material
+    double fornecedor = 0; // 0: any supplier
+    double familia = 0; // 0: any family
+    double material = 0; // 0: any material
     const char *comprador = nullptr; // the buyer's user name; null or "": any buyer
-    std::uint8_t analitico = 1;     // non-zero: "Analítico"; zero: "Sintético"
-    std::uint8_t aguardando = 1;    // the situation boxes; all three set ticks "Todas"
+    std::uint8_t analitico = 1; // non-zero: "Analítico"; zero: "Sintético"
+    std::uint8_t aguardando = 1; // the situation boxes; all three set ticks "Todas"
     std::uint8_t parcial = 1;
     std::uint8_t integral = 1;
 };

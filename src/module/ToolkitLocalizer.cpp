@@ -81,7 +81,7 @@ TranslationFile TranslationFile::parse(const QByteArray &content, const QString 
     TranslationFile result;
     bool sawLanguages = false;
     QSet<QString> sectionsSeen;
-    QString section;             // the section the lines belong to now; empty before the first
+    QString section; // the section the lines belong to now; empty before the first
     Language *current = nullptr; // the language of that section, unless it is [Languages]
 
     const QString text = QString::fromUtf8(content);
@@ -124,7 +124,7 @@ TranslationFile TranslationFile::parse(const QByteArray &content, const QString 
                          QStringLiteral("o idioma %1 aparece duas vezes.").arg(trimmed));
             // A language's section can only follow [Languages], which cannot come twice, so
             // the list is complete before any pointer into it is taken.
-            result.languages.push_back(Language {trimmed, {}});
+            result.languages.push_back(Language{ trimmed, {} });
             continue;
         }
 
@@ -149,9 +149,7 @@ TranslationFile TranslationFile::parse(const QByteArray &content, const QString 
     return result;
 }
 
-ToolkitLocalizer::ToolkitLocalizer(QObject *parent)
-    : QTranslator(parent)
-{ }
+ToolkitLocalizer::ToolkitLocalizer(QObject *parent) : QTranslator(parent) { }
 
 ToolkitLocalizer::~ToolkitLocalizer()
 {
@@ -161,7 +159,7 @@ ToolkitLocalizer::~ToolkitLocalizer()
 void ToolkitLocalizer::loadFromFile(const QString &path)
 {
     deactivate();
-    m_file = TranslationFile {};
+    m_file = TranslationFile{};
     m_selected = -1;
     m_file = TranslationFile::read(path);
 }

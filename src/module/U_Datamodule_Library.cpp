@@ -62,7 +62,7 @@ TDataModule_Library::TDataModule_Library(QObject *owner, const QString &translat
     Database1->setAfterConnect([this](Database &database) { Database1AfterConnect(database); });
 
     siLangDispatcher_Main = new LanguageDispatcher(
-            {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")},
+            { QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English") },
             this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     siLangDispatcher_Main->setActiveLanguage(1);
@@ -81,7 +81,7 @@ TDataModule_Library::~TDataModule_Library()
 
 ParamList TDataModule_Library::creationParams(const DeploymentSettings &settings)
 {
-    return ParamList(QStringList {
+    return ParamList(QStringList{
             QStringLiteral("SERVER NAME=") + settings.serverName,
             QStringLiteral("NET PROTOCOL=TNS"),
             QStringLiteral("OPEN MODE=READ/WRITE"),
@@ -108,8 +108,8 @@ ParamList TDataModule_Library::creationParams(const DeploymentSettings &settings
 
 void TDataModule_Library::DataModuleCreate(const QString &translationFolder)
 {
-    const QString path
-            = QDir(translationFolder).filePath(QString::fromLatin1(kTranslationFileName));
+    const QString path =
+            QDir(translationFolder).filePath(QString::fromLatin1(kTranslationFileName));
     if (!QFileInfo::exists(path))
         return;
     // An unreadable file is the platform's to tell (the default failure message while no

@@ -36,8 +36,8 @@ std::optional<QImage> LogotipoEmpresa()
 {
     try {
         Query query(databaseName());
-        query.setLines({QStringLiteral("SELECT LOGOTIPO FROM NORVA_FIS.EMPRESA"),
-                        QStringLiteral(" WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA")});
+        query.setLines({ QStringLiteral("SELECT LOGOTIPO FROM NORVA_FIS.EMPRESA"),
+                         QStringLiteral(" WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA") });
         query.open();
         if (query.isEmpty())
             return std::nullopt;
@@ -64,8 +64,9 @@ Value BuscaValor(const QString &tabela, const QString &campoResultado, const QSt
                  const Value &chave, const QString &condicaoExtra)
 {
     Query query(databaseName());
-    QStringList lines {QStringLiteral("SELECT ") + campoResultado + QStringLiteral(" FROM ")
-                       + tabela + QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
+    QStringList lines{ QStringLiteral("SELECT ") + campoResultado + QStringLiteral(" FROM ")
+                       + tabela + QStringLiteral(" WHERE ") + campoChave
+                       + QStringLiteral(" = :1") };
     if (!condicaoExtra.isEmpty())
         lines.append(QStringLiteral("AND (") + condicaoExtra + QLatin1Char(')'));
     query.setLines(lines);

@@ -63,9 +63,10 @@ NORVA_MODULE_EXPORT void Ex_F_RelOrdensCompraPrevisaoEntrega(void * /*unused*/, 
     norva::module::executaRelatorio(library(), modal != 0);
 }
 
-NORVA_MODULE_EXPORT int ExPdf_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *request,
-                                                             const char *pdfPath, std::int32_t *pages,
-                                                             char *message, std::uint32_t messageSize)
+NORVA_MODULE_EXPORT int
+ExPdf_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *request,
+                                     const char *pdfPath, std::int32_t *pages, char *message,
+                                     std::uint32_t messageSize)
 {
     try {
         library();

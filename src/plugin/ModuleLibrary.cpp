@@ -49,14 +49,14 @@ ModuleLibrary::ModuleLibrary()
         //   F_Erro (the error dialog, with its subsystem),
         //   DataModule_Library.
         // A widget cannot have the plain owner object as parent: it is adopted instead.
-        norva::lookup::F_PesquisaGlobal
-                = m_application->adopt(new norva::lookup::TF_PesquisaGlobal());
-        norva::lookup::F_PesquisaGlobal2
-                = m_application->adopt(new norva::lookup::TF_PesquisaGlobal2());
-        norva::lookup::F_PesquisaGlobal5
-                = m_application->adopt(new norva::lookup::TF_PesquisaGlobal5());
-        norva::lookup::F_PesquisaGlobal5Report
-                = m_application->adopt(new norva::lookup::TF_PesquisaGlobal5Report());
+        norva::lookup::F_PesquisaGlobal =
+                m_application->adopt(new norva::lookup::TF_PesquisaGlobal());
+        norva::lookup::F_PesquisaGlobal2 =
+                m_application->adopt(new norva::lookup::TF_PesquisaGlobal2());
+        norva::lookup::F_PesquisaGlobal5 =
+                m_application->adopt(new norva::lookup::TF_PesquisaGlobal5());
+        norva::lookup::F_PesquisaGlobal5Report =
+                m_application->adopt(new norva::lookup::TF_PesquisaGlobal5Report());
         norva::errors::F_Erro = m_application->adopt(new norva::errors::TF_Erro());
         DataModule_Library = new TDataModule_Library(owner);
     } catch (...) {

@@ -70,7 +70,8 @@ PedidoRelatorio pedidoDe(RelatorioServico &servico, const RelatorioPdfPedido &re
     if (request.empresa >= 0) {
         if (!servico.empresaListada(request.empresa))
             throw std::runtime_error(
-                    QStringLiteral("A empresa %1 não está entre as empresas que o usuário pode ver.")
+                    QStringLiteral(
+                            "A empresa %1 não está entre as empresas que o usuário pode ver.")
                             .arg(request.empresa, 0, 'f', 0)
                             .toStdString());
         pedido.empresa = request.empresa;
@@ -138,8 +139,8 @@ void executaRelatorio(ModuleLibrary &library, bool modal)
     form->exec();
 }
 
-int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath,
-               std::int32_t *pages, char *message, std::uint32_t messageSize) noexcept
+int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath, std::int32_t *pages,
+               char *message, std::uint32_t messageSize) noexcept
 {
     try {
         if (!request || request->size < sizeof(RelatorioPdfPedido))
@@ -160,7 +161,8 @@ int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath,
     } catch (const std::exception &failure) {
         copiaMensagem(QString::fromUtf8(failure.what()), message, messageSize);
     } catch (...) {
-        copiaMensagem(QStringLiteral("Falha desconhecida ao gerar o relatório."), message, messageSize);
+        copiaMensagem(QStringLiteral("Falha desconhecida ao gerar o relatório."), message,
+                      messageSize);
     }
     return 1;
 }

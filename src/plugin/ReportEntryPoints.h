@@ -25,7 +25,7 @@ bool relogiosConferem(const QDateTime &servidor, const QDateTime &local);
 void executaRelatorio(ModuleLibrary &library, bool modal);
 
 // The batch export (see ModuleExports.h). Never throws.
-int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath,
-               std::int32_t *pages, char *message, std::uint32_t messageSize) noexcept;
+int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath, std::int32_t *pages,
+               char *message, std::uint32_t messageSize) noexcept;
 
 } // namespace norva::module

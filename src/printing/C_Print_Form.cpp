@@ -135,8 +135,8 @@ TF_Print_Form::TF_Print_Form(QWidget *parent)
         addAction(action);
         return action;
     };
-    Visualiza1
-            = item("Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    Visualiza1 =
+            item("Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_L));
     Imprime1 = item("Imprime1", QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     N1 = PopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
@@ -259,7 +259,7 @@ void TF_Print_Form::dispara(const NotifyEvent &handler, QObject *sender)
     {
         bool &flag;
         ~Idle() { flag = false; }
-    } idle {BotaoClicado};
+    } idle{ BotaoClicado };
     if (handler)
         handler(sender);
 }

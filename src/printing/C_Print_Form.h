@@ -58,17 +58,17 @@ public:
     NotifyEvent EventoVisualizaFilho;
     NotifyEvent EventoImprimeFilho;
 
-    QWidget *Panel_ToolBar = nullptr;    // 37 pixels high, white, at the top
+    QWidget *Panel_ToolBar = nullptr; // 37 pixels high, white, at the top
     QWidget *Panel_TopToolBar = nullptr; // 5-pixel white strip at the top of Panel_ToolBar
-    QToolBar *ToolBar1 = nullptr;        // 30 pixels high, white, under the strip
-    QToolButton *B_Visualiza = nullptr;  // 80 × 26
-    QToolButton *B_Imprime = nullptr;    // 80 × 26
-    QWidget *ToolButton7 = nullptr;      // the 8-pixel divider before B_Sair
-    QToolButton *B_Sair = nullptr;       // 80 × 26
-    QFrame *Bevel_Panel = nullptr;       // the 3-pixel line along the bottom of Panel_ToolBar
+    QToolBar *ToolBar1 = nullptr; // 30 pixels high, white, under the strip
+    QToolButton *B_Visualiza = nullptr; // 80 × 26
+    QToolButton *B_Imprime = nullptr; // 80 × 26
+    QWidget *ToolButton7 = nullptr; // the 8-pixel divider before B_Sair
+    QToolButton *B_Sair = nullptr; // 80 × 26
+    QFrame *Bevel_Panel = nullptr; // the 3-pixel line along the bottom of Panel_ToolBar
     QMenu *PopupMenu1 = nullptr;
     QAction *Visualiza1 = nullptr; // Ctrl+L
-    QAction *Imprime1 = nullptr;   // Ctrl+P
+    QAction *Imprime1 = nullptr; // Ctrl+P
     QAction *N1 = nullptr;
     QAction *Sair1 = nullptr; // Esc
 

@@ -50,15 +50,15 @@ struct ZoomEntry
 };
 
 const ZoomEntry ZoomEntries[] = {
-        {"Largura da Página", ReportViewer::ZoomSetting::PageWidth, 0},
-        {"Página Inteira", ReportViewer::ZoomSetting::WholePage, 0},
-        {"Tamanho Normal", ReportViewer::ZoomSetting::Percentage, 100},
-        {"10%", ReportViewer::ZoomSetting::Percentage, 10},
-        {"25%", ReportViewer::ZoomSetting::Percentage, 25},
-        {"50%", ReportViewer::ZoomSetting::Percentage, 50},
-        {"75%", ReportViewer::ZoomSetting::Percentage, 75},
-        {"100%", ReportViewer::ZoomSetting::Percentage, 100},
-        {"150%", ReportViewer::ZoomSetting::Percentage, 150},
+    { "Largura da Página", ReportViewer::ZoomSetting::PageWidth, 0 },
+    { "Página Inteira", ReportViewer::ZoomSetting::WholePage, 0 },
+    { "Tamanho Normal", ReportViewer::ZoomSetting::Percentage, 100 },
+    { "10%", ReportViewer::ZoomSetting::Percentage, 10 },
+    { "25%", ReportViewer::ZoomSetting::Percentage, 25 },
+    { "50%", ReportViewer::ZoomSetting::Percentage, 50 },
+    { "75%", ReportViewer::ZoomSetting::Percentage, 75 },
+    { "100%", ReportViewer::ZoomSetting::Percentage, 100 },
+    { "150%", ReportViewer::ZoomSetting::Percentage, 150 },
 };
 
 // How many lines a paging key scrolls.
@@ -189,8 +189,8 @@ TF_Preview::TF_Preview(QWidget *owner)
     Label2->setObjectName(QStringLiteral("Label2"));
     SpeedButton3 = speedButton(Panel2, QStringLiteral("Primeira página"), Picture::FirstPage, 4);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton4
-            = speedButton(Panel2, QStringLiteral("Página anterior"), Picture::PreviousPage, 29);
+    SpeedButton4 =
+            speedButton(Panel2, QStringLiteral("Página anterior"), Picture::PreviousPage, 29);
     SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
@@ -256,7 +256,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     Zoom1 = menuItem(PopupMenu1, QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     N3 = PopupMenu1->addSeparator();
     Sair1 = menuItem(PopupMenu1, QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
-    addActions({Imprime1, Irparapgina1, Zoom1, Sair1});
+    addActions({ Imprime1, Irparapgina1, Zoom1, Sair1 });
     setKeyPreview(true);
 
     // Only the page number field and the zoom list take the focus, in this order.

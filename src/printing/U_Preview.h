@@ -55,14 +55,14 @@ public:
     QToolButton *B_Sair = nullptr;
     QToolButton *B_Imprime = nullptr;
     QAction *ToolButton7 = nullptr; // the divider after B_Imprime
-    QFrame *Panel2 = nullptr;       // paging box
+    QFrame *Panel2 = nullptr; // paging box
     QLabel *Label2 = nullptr;
     QToolButton *SpeedButton3 = nullptr; // first page
     QToolButton *SpeedButton4 = nullptr; // previous page
     norva::controls::TNumEdit *NumEdit1 = nullptr;
     QToolButton *SpeedButton5 = nullptr; // next page
     QToolButton *SpeedButton6 = nullptr; // last page
-    QFrame *Panel3 = nullptr;            // zoom box
+    QFrame *Panel3 = nullptr; // zoom box
     QLabel *Label3 = nullptr;
     QComboBox *AdrockComboBox1 = nullptr;
     norva::reporting::ReportViewer *ppViewer1 = nullptr;

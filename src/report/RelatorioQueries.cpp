@@ -40,8 +40,8 @@ QString itemCount(const QString &extra = {})
 // unreceived items of non-zero quantity.
 const QString countAll = itemCount();
 const QString countFull = itemCount(QStringLiteral(" AND I.QUANTIDADE <= I.QUANTIDADE_RECEBIDA"));
-const QString countPartly = itemCount(QStringLiteral(
-        " AND I.QUANTIDADE > I.QUANTIDADE_RECEBIDA AND I.QUANTIDADE_RECEBIDA <> 0"));
+const QString countPartly = itemCount(
+        QStringLiteral(" AND I.QUANTIDADE > I.QUANTIDADE_RECEBIDA AND I.QUANTIDADE_RECEBIDA <> 0"));
 const QString countUnreceivedNonZero =
         itemCount(QStringLiteral(" AND I.QUANTIDADE_RECEBIDA = 0 AND I.QUANTIDADE <> 0"));
 const QString countUnreceived = itemCount(QStringLiteral(" AND I.QUANTIDADE_RECEBIDA = 0"));
@@ -59,15 +59,20 @@ const QString core = QStringLiteral(
         "           AND IC.ANO_ORDEM_COMPRA = OC.ANO_ORDEM_COMPRA\n"
         "           AND IC.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA\n"
         "           AND IC.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-        "           AND ( ( :CODIGO_EMPRESA = 0 AND norva.permissao_empresa(OC.CODIGO_EMPRESA) = 1 )\n"
+        "           AND ( ( :CODIGO_EMPRESA = 0 AND norva.permissao_empresa(OC.CODIGO_EMPRESA) = 1 "
+        ")\n"
         "                 OR OC.CODIGO_EMPRESA = :CODIGO_EMPRESA )\n"
         "           AND OC.PREVISAO_ENTREGA BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
-        "           AND F.CODIGO_FORNECEDOR = DECODE(:CODIGO_FORNECEDOR, 0, F.CODIGO_FORNECEDOR, :CODIGO_FORNECEDOR)\n"
-        "           AND M.CODIGO_FAMILIA = DECODE(:CODIGO_FAMILIA, 0, M.CODIGO_FAMILIA, :CODIGO_FAMILIA)\n"
-        "           AND IC.CODIGO_MATERIAL = DECODE(:CODIGO_MATERIAL, 0, IC.CODIGO_MATERIAL, :CODIGO_MATERIAL)\n"
+        "           AND F.CODIGO_FORNECEDOR = DECODE(:CODIGO_FORNECEDOR, 0, F.CODIGO_FORNECEDOR, "
+        ":CODIGO_FORNECEDOR)\n"
+        "           AND M.CODIGO_FAMILIA = DECODE(:CODIGO_FAMILIA, 0, M.CODIGO_FAMILIA, "
+        ":CODIGO_FAMILIA)\n"
+        "           AND IC.CODIGO_MATERIAL = DECODE(:CODIGO_MATERIAL, 0, IC.CODIGO_MATERIAL, "
+        ":CODIGO_MATERIAL)\n"
         "           AND OC.ENVIADA = 1\n"
         "           AND IC.APROVADO = 1\n"
-        "           AND UPPER(NVL(OC.USUARIO_CRIACAO,:USUARIO)) = UPPER(DECODE(:USUARIO, 'Todos', NVL(OC.USUARIO_CRIACAO,:USUARIO), :USUARIO))\n");
+        "           AND UPPER(NVL(OC.USUARIO_CRIACAO,:USUARIO)) = UPPER(DECODE(:USUARIO, 'Todos', "
+        "NVL(OC.USUARIO_CRIACAO,:USUARIO), :USUARIO))\n");
 
 enum class Branch { Integral, Parcial, Aguardando };
 
@@ -77,16 +82,18 @@ QString situationColumns(Branch branch)
 {
     switch (branch) {
     case Branch::Integral:
-        return countFull + QStringLiteral(" SITUACAO,\n               NULL SITUACAO_INTEGRAL,\n"
-                                          "               NULL SITUACAO_AGUARDANDO,\n               ")
+        return countFull
+                + QStringLiteral(" SITUACAO,\n               NULL SITUACAO_INTEGRAL,\n"
+                                 "               NULL SITUACAO_AGUARDANDO,\n               ")
                 + countAll + QStringLiteral(" QUANTIDADE_ITENS");
     case Branch::Parcial:
         return countPartly + QStringLiteral(" SITUACAO,\n               ") + countFull
                 + QStringLiteral(" SITUACAO_INTEGRAL,\n               ") + countUnreceivedNonZero
                 + QStringLiteral(" SITUACAO_AGUARDANDO,\n               NULL QUANTIDADE_ITENS");
     case Branch::Aguardando:
-        return countUnreceived + QStringLiteral(" SITUACAO,\n               NULL SITUACAO_INTEGRAL,\n"
-                                                "               NULL SITUACAO_AGUARDANDO,\n               ")
+        return countUnreceived
+                + QStringLiteral(" SITUACAO,\n               NULL SITUACAO_INTEGRAL,\n"
+                                 "               NULL SITUACAO_AGUARDANDO,\n               ")
                 + countAll + QStringLiteral(" QUANTIDADE_ITENS");
     }
     return {};
@@ -98,10 +105,12 @@ QString branchTest(Branch branch)
 {
     switch (branch) {
     case Branch::Integral:
-        return QStringLiteral(" WHERE ( (TMP.SITUACAO = TMP.QUANTIDADE_ITENS) OR (TMP.DATA_BAIXA IS NOT NULL) )\n"
-                              "   AND :INTEGRAL = 1\n");
+        return QStringLiteral(
+                " WHERE ( (TMP.SITUACAO = TMP.QUANTIDADE_ITENS) OR (TMP.DATA_BAIXA IS NOT NULL) )\n"
+                "   AND :INTEGRAL = 1\n");
     case Branch::Parcial:
-        return QStringLiteral(" WHERE ( (TMP.SITUACAO > 0) OR ( (TMP.SITUACAO_INTEGRAL > 0) AND (TMP.SITUACAO_AGUARDANDO > 0) ) )\n"
+        return QStringLiteral(" WHERE ( (TMP.SITUACAO > 0) OR ( (TMP.SITUACAO_INTEGRAL > 0) AND "
+                              "(TMP.SITUACAO_AGUARDANDO > 0) ) )\n"
                               "   AND TMP.DATA_BAIXA IS NULL\n"
                               "   AND :PARCIAL = 1\n");
     case Branch::Aguardando:
@@ -171,7 +180,7 @@ template<typename Columns>
 QString unionOfBranches(Overlap overlap, Columns columns, const QString &extraCondition = {})
 {
     QStringList branches;
-    for (Branch branch : {Branch::Integral, Branch::Parcial, Branch::Aguardando}) {
+    for (Branch branch : { Branch::Integral, Branch::Parcial, Branch::Aguardando }) {
         branches << QStringLiteral("SELECT TMP.*\n  FROM (SELECT ") + columns(branch)
                         + QStringLiteral("\n") + core + extraCondition
                         + (overlap == Overlap::OneBranchPerOrder
@@ -223,48 +232,64 @@ QString RelatorioQueries::sinteticoSql()
             + QStringLiteral(",\n       SUM(VALOR_TOTAL) OVER() TOTAL_GERAL\n"
                              "  FROM (SELECT ")
             + syntheticColumns + QStringLiteral("\n          FROM (\n")
-            + unionOfBranches(Overlap::OneBranchPerOrder, [](Branch branch) {
-                  return QStringLiteral(
-                                 "OC.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_EMPRESA,\n"
-                                 "               :DATA_INICIAL DATA_INICIAL, :DATA_FINAL DATA_FINAL,\n"
-                                 "               OC.PREVISAO_ENTREGA, OC.CODIGO_FORNECEDOR,\n"
-                                 "               F.RAZAO_SOCIAL RAZAO_FORNECEDOR, OC.ANO_ORDEM_COMPRA,\n"
-                                 "               ")
-                          + orderLabel
-                          + QStringLiteral(",\n               OC.VALOR_TOTAL, OC.DATA_BAIXA,\n               ")
-                          + situationColumns(branch);
-              })
+            + unionOfBranches(
+                    Overlap::OneBranchPerOrder,
+                    [](Branch branch) {
+                        return QStringLiteral(
+                                       "OC.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_EMPRESA,\n"
+                                       "               :DATA_INICIAL DATA_INICIAL, :DATA_FINAL "
+                                       "DATA_FINAL,\n"
+                                       "               OC.PREVISAO_ENTREGA, OC.CODIGO_FORNECEDOR,\n"
+                                       "               F.RAZAO_SOCIAL RAZAO_FORNECEDOR, "
+                                       "OC.ANO_ORDEM_COMPRA,\n"
+                                       "               ")
+                                + orderLabel
+                                + QStringLiteral(",\n               OC.VALOR_TOTAL, "
+                                                 "OC.DATA_BAIXA,\n               ")
+                                + situationColumns(branch);
+                    })
             + QStringLiteral("               ) UNIAO\n         GROUP BY ") + syntheticColumns
             + QStringLiteral(")\n") + reportOrder;
 }
 
 QString RelatorioQueries::analiticoSql()
 {
-    return QStringLiteral(
-                   "SELECT TMP2.*,\n"
-                   "       sum(TOTAL_COM_IPI * (DESCONTO/100) ) OVER(PARTITION BY NUMERO_ORDEM_COMPRA) VALOR_DESCONTO,\n"
-                   "       sum(TOTAL_COM_IPI * (ACRESCIMOS/100) ) OVER(PARTITION BY NUMERO_ORDEM_COMPRA) VALOR_ACRESCIMO\n"
-                   "  FROM (\n")
-            + unionOfBranches(Overlap::OneBranchPerOrder, [](Branch branch) {
-                  return QStringLiteral(
-                                 "OC.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_EMPRESA,\n"
-                                 "               :DATA_INICIAL DATA_INICIAL, :DATA_FINAL DATA_FINAL,\n"
-                                 "               OC.PREVISAO_ENTREGA, OC.CODIGO_FORNECEDOR,\n"
-                                 "               F.RAZAO_SOCIAL RAZAO_FORNECEDOR, F.FONE, OC.ANO_ORDEM_COMPRA,\n"
-                                 "               ")
-                          + orderLabel
-                          + QStringLiteral(
-                                  ",\n               OC.DATA_EMISSAO, OC.DATA_BAIXA, IC.CODIGO_MATERIAL, M.NOME,\n"
-                                  "               IC.QUANTIDADE, IC.QUANTIDADE_RECEBIDA, IC.VALOR_UNITARIO, IC.VALOR_TOTAL,\n"
-                                  "               :INTEGRAL INTEGRAL, :PARCIAL PARCIAL, :AGUARDANDO AGUARDANDO,\n"
-                                  "               ")
-                          + situationColumns(branch)
-                          + QStringLiteral(
-                                  ",\n               (IC.VALOR_TOTAL * (IC.PERCENTUAL_IPI/100) ) VALOR_IPI, IC.PERCENTUAL_IPI,\n"
-                                  "               (IC.VALOR_TOTAL * ( 1 +(IC.PERCENTUAL_IPI/100) ) )TOTAL_COM_IPI,\n"
-                                  "               OC.FRETE, OC.DESCONTO, OC.ACRESCIMOS, OC.VALOR_TOTAL VALOR_ORDEM_COMPRA,\n"
-                                  "               :USUARIO \"usuario\"");
-              })
+    return QStringLiteral("SELECT TMP2.*,\n"
+                          "       sum(TOTAL_COM_IPI * (DESCONTO/100) ) OVER(PARTITION BY "
+                          "NUMERO_ORDEM_COMPRA) VALOR_DESCONTO,\n"
+                          "       sum(TOTAL_COM_IPI * (ACRESCIMOS/100) ) OVER(PARTITION BY "
+                          "NUMERO_ORDEM_COMPRA) VALOR_ACRESCIMO\n"
+                          "  FROM (\n")
+            + unionOfBranches(
+                    Overlap::OneBranchPerOrder,
+                    [](Branch branch) {
+                        return QStringLiteral(
+                                       "OC.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_EMPRESA,\n"
+                                       "               :DATA_INICIAL DATA_INICIAL, :DATA_FINAL "
+                                       "DATA_FINAL,\n"
+                                       "               OC.PREVISAO_ENTREGA, OC.CODIGO_FORNECEDOR,\n"
+                                       "               F.RAZAO_SOCIAL RAZAO_FORNECEDOR, F.FONE, "
+                                       "OC.ANO_ORDEM_COMPRA,\n"
+                                       "               ")
+                                + orderLabel
+                                + QStringLiteral(
+                                        ",\n               OC.DATA_EMISSAO, OC.DATA_BAIXA, "
+                                        "IC.CODIGO_MATERIAL, M.NOME,\n"
+                                        "               IC.QUANTIDADE, IC.QUANTIDADE_RECEBIDA, "
+                                        "IC.VALOR_UNITARIO, IC.VALOR_TOTAL,\n"
+                                        "               :INTEGRAL INTEGRAL, :PARCIAL PARCIAL, "
+                                        ":AGUARDANDO AGUARDANDO,\n"
+                                        "               ")
+                                + situationColumns(branch)
+                                + QStringLiteral(
+                                        ",\n               (IC.VALOR_TOTAL * "
+                                        "(IC.PERCENTUAL_IPI/100) ) VALOR_IPI, IC.PERCENTUAL_IPI,\n"
+                                        "               (IC.VALOR_TOTAL * ( 1 "
+                                        "+(IC.PERCENTUAL_IPI/100) ) )TOTAL_COM_IPI,\n"
+                                        "               OC.FRETE, OC.DESCONTO, OC.ACRESCIMOS, "
+                                        "OC.VALOR_TOTAL VALOR_ORDEM_COMPRA,\n"
+                                        "               :USUARIO \"usuario\"");
+                    })
             + QStringLiteral("       ) TMP2\n") + reportOrder;
 }
 
@@ -276,33 +301,36 @@ QString RelatorioQueries::totalGeralSql()
                           "  FROM (SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL\n"
                           "          FROM (\n")
             + unionOfBranches(Overlap::EveryBranch, totalsBranchColumns)
-            + QStringLiteral("               ) UNIAO\n"
-                             "         GROUP BY ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL)");
+            + QStringLiteral(
+                    "               ) UNIAO\n"
+                    "         GROUP BY ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL)");
 }
 
 QString RelatorioQueries::totalPrevisaoSql()
 {
     return QStringLiteral(
                    "SELECT SUM(VALOR_TOTAL) OVER (PARTITION BY PREVISAO_ENTREGA) TOTAL_PREVISAO\n"
-                   "  FROM (SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL, PREVISAO_ENTREGA\n"
+                   "  FROM (SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL, "
+                   "PREVISAO_ENTREGA\n"
                    "          FROM (\n")
             // The date also narrows the core itself, so that each subtotal reads the orders of
             // its own date only instead of the whole period (the outer test alone gives the
             // same rows, after classifying every order of the period).
-            + unionOfBranches(Overlap::EveryBranch, totalsBranchColumns,
-                              QStringLiteral("           AND OC.PREVISAO_ENTREGA = :PREVISAO_ENTREGA\n"))
-            + QStringLiteral(
-                    "               ) UNIAO\n"
-                    "         GROUP BY ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL, PREVISAO_ENTREGA)\n"
-                    " WHERE PREVISAO_ENTREGA = :PREVISAO_ENTREGA");
+            + unionOfBranches(
+                    Overlap::EveryBranch, totalsBranchColumns,
+                    QStringLiteral("           AND OC.PREVISAO_ENTREGA = :PREVISAO_ENTREGA\n"))
+            + QStringLiteral("               ) UNIAO\n"
+                             "         GROUP BY ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, "
+                             "VALOR_TOTAL, PREVISAO_ENTREGA)\n"
+                             " WHERE PREVISAO_ENTREGA = :PREVISAO_ENTREGA");
 }
 
 RelatorioQueries::RelatorioQueries(const QString &databaseName)
-    : Q_Empresa(databaseName)
-    , Q_RelatorioSintetico(databaseName)
-    , Q_RelatorioAnalitico(databaseName)
-    , Q_TotalGeral(databaseName)
-    , Q_TotalPrevisao(databaseName)
+    : Q_Empresa(databaseName),
+      Q_RelatorioSintetico(databaseName),
+      Q_RelatorioAnalitico(databaseName),
+      Q_TotalGeral(databaseName),
+      Q_TotalPrevisao(databaseName)
 {
     Q_Empresa.setText(empresaSql());
     Q_RelatorioSintetico.setText(sinteticoSql());

@@ -23,7 +23,7 @@ const char *const MsgSituacao = "É preciso selecionar uma situação!";
 
 std::optional<RecusaPedido> recusa(const char *mensagem, CampoPedido campo)
 {
-    return RecusaPedido {QString::fromUtf8(mensagem), campo};
+    return RecusaPedido{ QString::fromUtf8(mensagem), campo };
 }
 
 // The name of a code in table, or vazio for code 0; an empty name when no row matches.
@@ -32,9 +32,9 @@ QString nomeDoCodigo(double codigo, const char *tabela, const char *campoResulta
 {
     if (codigo == 0)
         return vazio;
-    const norva::db::Value nome
-            = norva::module::BuscaValor(QLatin1String(tabela), QLatin1String(campoResultado),
-                                        QLatin1String(campoChave), norva::db::Value::real(codigo));
+    const norva::db::Value nome =
+            norva::module::BuscaValor(QLatin1String(tabela), QLatin1String(campoResultado),
+                                      QLatin1String(campoChave), norva::db::Value::real(codigo));
     return nome.isNull() ? QString() : nome.asText();
 }
 
@@ -61,8 +61,7 @@ DataDigitada DataDigitada::de(const QDate &date)
 
 // ---- RelatorioServico
 
-RelatorioServico::RelatorioServico()
-    : m_queries(std::make_unique<RelatorioQueries>())
+RelatorioServico::RelatorioServico() : m_queries(std::make_unique<RelatorioQueries>())
 {
     LayoutServices services;
     services.filtros = [this] {
@@ -111,8 +110,8 @@ const QList<EmpresaListada> &RelatorioServico::carregaEmpresas()
     empresas.open();
     QList<EmpresaListada> lista;
     for (; !empresas.eof(); empresas.next())
-        lista.append({empresas.value(QStringLiteral("Empresa")).asFloat(),
-                      empresas.value(QStringLiteral("Razão Social")).asText()});
+        lista.append({ empresas.value(QStringLiteral("Empresa")).asFloat(),
+                       empresas.value(QStringLiteral("Razão Social")).asText() });
     m_empresas = std::move(lista);
     return m_empresas;
 }
@@ -131,9 +130,9 @@ EmpresaListada RelatorioServico::empresaDoPedido(const PedidoRelatorio &pedido) 
         // A code the list lacks (the window offers none) binds as asked, with no text.
         if (std::optional<EmpresaListada> listada = empresaListada(*pedido.empresa))
             return *listada;
-        return EmpresaListada {*pedido.empresa, QString()};
+        return EmpresaListada{ *pedido.empresa, QString() };
     }
-    return m_empresas.isEmpty() ? EmpresaListada {} : m_empresas.first();
+    return m_empresas.isEmpty() ? EmpresaListada{} : m_empresas.first();
 }
 
 std::optional<RecusaPedido> RelatorioServico::valida(const PedidoRelatorio &pedido)

@@ -60,8 +60,8 @@ struct PedidoRelatorio
     DataDigitada dataInicial;
     DataDigitada dataFinal;
     double fornecedor = 0; // 0: any supplier
-    double familia = 0;    // 0: any family
-    double material = 0;   // 0: any material
+    double familia = 0; // 0: any family
+    double material = 0; // 0: any material
     // The buyer field's text as it stands (capitals, blanks kept); blank: any buyer.
     QString comprador;
     bool analitico = true; // "Analítico"; false: "Sintético"
@@ -76,8 +76,8 @@ struct PedidoRelatorio
 // The fields a refused request refers to: the window moves the focus there.
 enum class CampoPedido {
     DataInicial, // cxDateEdit1, also for a period that runs backwards
-    DataFinal,   // cxDateEdit2
-    Situacoes,   // cxCB1Aguardando, the first situation box
+    DataFinal, // cxDateEdit2
+    Situacoes, // cxCB1Aguardando, the first situation box
 };
 
 struct RecusaPedido

@@ -59,13 +59,12 @@ QString exactNumber(double value)
 
 // ---- TcxDateEdit
 
-TcxDateEdit::TcxDateEdit(QWidget *parent)
-    : QLineEdit(parent)
+TcxDateEdit::TcxDateEdit(QWidget *parent) : QLineEdit(parent)
 {
     setInputMask(QLatin1String(DateMask));
-    QAction *calendar
-            = addAction(norva::ui::Pictures::icon(norva::ui::Picture::Calendar, QSize(14, 14)),
-                        QLineEdit::TrailingPosition);
+    QAction *calendar =
+            addAction(norva::ui::Pictures::icon(norva::ui::Picture::Calendar, QSize(14, 14)),
+                      QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Calendário"));
     connect(calendar, &QAction::triggered, this, [this] { showCalendar(); });
 }
@@ -119,8 +118,7 @@ void TcxDateEdit::showCalendar()
 // ---- TF_RelOrdensCompraPrevisaoEntrega
 
 TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *parent)
-    : TF_Print_Form(parent)
-    , m_servico(std::make_unique<RelatorioServico>())
+    : TF_Print_Form(parent), m_servico(std::make_unique<RelatorioServico>())
 {
     setObjectName(QStringLiteral("F_RelOrdensCompraPrevisaoEntrega"));
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -183,7 +181,7 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     DBLookupComboBox1 = new QComboBox(area);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setFixedWidth(360);
-    row(0, Label1, {DBLookupComboBox1});
+    row(0, Label1, { DBLookupComboBox1 });
 
     Label2 = caption("Label2", QStringLiteral("Período"));
     cxDateEdit1 = new TcxDateEdit(area);
@@ -193,26 +191,26 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     cxDateEdit2 = new TcxDateEdit(area);
     cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
     cxDateEdit2->setFixedWidth(100);
-    row(1, Label2, {cxDateEdit1, Label3, cxDateEdit2});
+    row(1, Label2, { cxDateEdit1, Label3, cxDateEdit2 });
 
     Label7 = caption("Label7", QStringLiteral("F&ornecedor"));
     NumEdit1 = codeField("NumEdit1");
     Label7->setBuddy(NumEdit1);
     b_fornecedor = lookupButton("b_fornecedor");
     Label6 = nameLabel("Label6", QStringLiteral("<Todos>"));
-    row(2, Label7, {NumEdit1, b_fornecedor, Label6});
+    row(2, Label7, { NumEdit1, b_fornecedor, Label6 });
 
     Label12 = caption("Label12", QStringLiteral("Família"));
     NumEdit3 = codeField("NumEdit3");
     SpeedButton2 = lookupButton("SpeedButton2");
     Label13 = nameLabel("Label13", QStringLiteral("<Todas>"));
-    row(3, Label12, {NumEdit3, SpeedButton2, Label13});
+    row(3, Label12, { NumEdit3, SpeedButton2, Label13 });
 
     Label8 = caption("Label8", QStringLiteral("Material"));
     NumEdit2 = codeField("NumEdit2");
     b_material = lookupButton("b_material");
     Label10 = nameLabel("Label10", QStringLiteral("<Todos>"));
-    row(4, Label8, {NumEdit2, b_material, Label10});
+    row(4, Label8, { NumEdit2, b_material, Label10 });
 
     Label9 = caption("Label9", QStringLiteral("Comprador"));
     Edit1 = new QLineEdit(area);
@@ -220,7 +218,7 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     Edit1->setFixedWidth(100);
     SpeedButton1 = lookupButton("SpeedButton1");
     Label11 = nameLabel("Label11", QStringLiteral("<Todos>"));
-    row(5, Label9, {Edit1, SpeedButton1, Label11});
+    row(5, Label9, { Edit1, SpeedButton1, Label11 });
 
     Label4 = caption("Label4", QStringLiteral("Formato"));
     cxRB1Analitico = new QRadioButton(QStringLiteral("Analítico"), area);
@@ -228,7 +226,7 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     cxRB1Analitico->setChecked(true);
     cxRadioButton2 = new QRadioButton(QStringLiteral("Sintético"), area);
     cxRadioButton2->setObjectName(QStringLiteral("cxRadioButton2"));
-    row(6, Label4, {cxRB1Analitico, cxRadioButton2});
+    row(6, Label4, { cxRB1Analitico, cxRadioButton2 });
 
     Label5 = caption("Label5", QStringLiteral("Situação"));
     const auto box = [area](const char *name, const QString &text) {
@@ -252,10 +250,11 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(1, 1);
 
-    const QList<QWidget *> tabOrder {
-            DBLookupComboBox1, cxDateEdit1,   cxDateEdit2,    NumEdit1,       NumEdit3,
-            NumEdit2,          Edit1,         cxRB1Analitico, cxRadioButton2, cxCB1Aguardando,
-            cxCB2Parcial,      cxCB3Integral, cxCB4Todas};
+    const QList<QWidget *> tabOrder{
+        DBLookupComboBox1, cxDateEdit1,   cxDateEdit2,    NumEdit1,       NumEdit3,
+        NumEdit2,          Edit1,         cxRB1Analitico, cxRadioButton2, cxCB1Aguardando,
+        cxCB2Parcial,      cxCB3Integral, cxCB4Todas
+    };
     for (int i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -272,7 +271,7 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     using norva::ui::connectGuarded;
     connectGuarded(cxCB4Todas, &QCheckBox::toggled, this,
                    [this] { cxCheckBox4PropertiesEditValueChanged(); });
-    for (QCheckBox *single : {cxCB1Aguardando, cxCB2Parcial, cxCB3Integral})
+    for (QCheckBox *single : { cxCB1Aguardando, cxCB2Parcial, cxCB3Integral })
         connectGuarded(single, &QCheckBox::toggled, this,
                        [this] { cxCB1AguardandoPropertiesEditValueChanged(); });
     connectGuarded(b_fornecedor, &QToolButton::clicked, this, [this] { b_fornecedorClick(); });
@@ -326,9 +325,9 @@ QString TF_RelOrdensCompraPrevisaoEntrega::sqlFamilia()
 
 QString TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(double familia)
 {
-    QString sql
-            = QStringLiteral("Select /*PRG# 7851*/ codigo_material \"Código\", nome \"Matérial\""
-                             " From Norva_Mat.Material ");
+    QString sql =
+            QStringLiteral("Select /*PRG# 7851*/ codigo_material \"Código\", nome \"Matérial\""
+                           " From Norva_Mat.Material ");
     // The family code is a number read from a numeric field, written by the program as digits:
     // no text typed by the user reaches the statement.
     if (familia != 0)
@@ -404,7 +403,7 @@ double TF_RelOrdensCompraPrevisaoEntrega::codigoEmpresa() const
 void TF_RelOrdensCompraPrevisaoEntrega::cxCheckBox4PropertiesEditValueChanged()
 {
     const bool todas = cxCB4Todas->isChecked();
-    for (QCheckBox *single : {cxCB1Aguardando, cxCB2Parcial, cxCB3Integral}) {
+    for (QCheckBox *single : { cxCB1Aguardando, cxCB2Parcial, cxCB3Integral }) {
         single->setEnabled(!todas);
         single->setChecked(todas);
     }
@@ -420,7 +419,7 @@ void TF_RelOrdensCompraPrevisaoEntrega::cxCB1AguardandoPropertiesEditValueChange
 void TF_RelOrdensCompraPrevisaoEntrega::MarcaSeTodosMarcados()
 {
     int marcados = 0;
-    for (QCheckBox *single : {cxCB1Aguardando, cxCB2Parcial, cxCB3Integral})
+    for (QCheckBox *single : { cxCB1Aguardando, cxCB2Parcial, cxCB3Integral })
         marcados += single->isChecked() ? 1 : 0;
     if (marcados == 3)
         cxCB4Todas->setChecked(true);
@@ -588,7 +587,7 @@ void TF_RelOrdensCompraPrevisaoEntrega::Executa(
     {
         std::function<void(norva::reporting::Report &)> &saida;
         ~Reset() { saida = nullptr; }
-    } reset {m_saida};
+    } reset{ m_saida };
     B_VisualizaClick(B_Visualiza);
 }
 

@@ -82,9 +82,9 @@ public:
     ~TF_RelOrdensCompraPrevisaoEntrega() override;
 
     // Controls, top to bottom; tab order as listed from DBLookupComboBox1 to cxCB4Todas.
-    QLabel *Label1 = nullptr;               // "Empresa"
+    QLabel *Label1 = nullptr; // "Empresa"
     QComboBox *DBLookupComboBox1 = nullptr; // "Razão Social" shown, "Empresa" as item data
-    QLabel *Label2 = nullptr;               // "Período"
+    QLabel *Label2 = nullptr; // "Período"
     TcxDateEdit *cxDateEdit1 = nullptr;
     QLabel *Label3 = nullptr; // " a "
     TcxDateEdit *cxDateEdit2 = nullptr;

@@ -22,7 +22,7 @@ using norva::controls::TF_Single_Form5;
 namespace {
 
 const auto *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
+        ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
 
 class BaseFormTest : public ::testing::Test
 {
@@ -39,9 +39,9 @@ protected:
         view = new QTableView(form.clientArea());
         view->setModel(&model);
         last = new QLineEdit(form.clientArea());
-        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(grid),
-                           static_cast<QWidget *>(memo), static_cast<QWidget *>(view),
-                           static_cast<QWidget *>(last)})
+        for (QWidget *w : { static_cast<QWidget *>(edit), static_cast<QWidget *>(grid),
+                            static_cast<QWidget *>(memo), static_cast<QWidget *>(view),
+                            static_cast<QWidget *>(last) })
             layout->addWidget(w);
         form.runFormCreate();
         form.show();

@@ -128,21 +128,21 @@ TEST(NumEditParseValue, ReadsTheDigitsTheFirstSeparatorAndALeadingMinus)
         const char *value;
     };
     const Case cases[] = {
-            {"", "0"},
-            {"12,3", "12.3"},
-            {"1.234,56", "1234.56"}, // thousands separators are skipped
-            {"-12,5", "-12.5"},
-            {"12-", "12"},     // only a leading minus counts
-            {" -5", "5"},      // ... at the very first character
-            {"1,2,3", "1.23"}, // later separators are skipped
-            {",5", "0.5"},
-            {"-,5", "-0.5"},
-            {"abc", "0"},
-            {"-", "0"},
-            {"-000", "0"}, // never minus zero
-            {"-0,00", "0"},
-            {"R$ 1 234,5 kg", "1234.5"},
-            {"007", "7"},
+        { "", "0" },
+        { "12,3", "12.3" },
+        { "1.234,56", "1234.56" }, // thousands separators are skipped
+        { "-12,5", "-12.5" },
+        { "12-", "12" }, // only a leading minus counts
+        { " -5", "5" }, // ... at the very first character
+        { "1,2,3", "1.23" }, // later separators are skipped
+        { ",5", "0.5" },
+        { "-,5", "-0.5" },
+        { "abc", "0" },
+        { "-", "0" },
+        { "-000", "0" }, // never minus zero
+        { "-0,00", "0" },
+        { "R$ 1 234,5 kg", "1234.5" },
+        { "007", "7" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -226,17 +226,17 @@ TEST_F(NumEditTest, ValueAfterSetValueIsWhatAControlReadsBack)
     };
     const double max = std::numeric_limits<double>::max();
     const Case cases[] = {
-            {12.7, 0, 13},
-            {12.5, 0, 13},
-            {-12.5, 0, -13},
-            {0.4, 0, 0},
-            {-0.4, 0, 0},
-            {1e20, 0, 1e20},
-            {1.005, 2, 1.01},
-            {-1234.567, 2, -1234.57},
-            {12.7, 3, 12.7},
-            {-max, 0, -max},
-            {1234567890123456789.0, 0, 1234567890123456789.0},
+        { 12.7, 0, 13 },
+        { 12.5, 0, 13 },
+        { -12.5, 0, -13 },
+        { 0.4, 0, 0 },
+        { -0.4, 0, 0 },
+        { 1e20, 0, 1e20 },
+        { 1.005, 2, 1.01 },
+        { -1234.567, 2, -1234.57 },
+        { 12.7, 3, 12.7 },
+        { -max, 0, -max },
+        { 1234567890123456789.0, 0, 1234567890123456789.0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " with " << c.decimals << " decimals");
@@ -286,43 +286,43 @@ struct KeyCase
 TEST_F(NumEditTest, KeyFilter)
 {
     const KeyCase cases[] = {
-            // Typing a number.
-            {"digits and a comma", 2, "", 0, 0, "12,3", "12,3", 4, 0},
-            {"a full stop types the decimal separator", 2, "", 0, 0, "1.5", "1,5", 3, 0},
-            {"a second separator moves behind the first", 2, "12,34", 1, 0, ",", "12,34", 3, 0},
-            {"... also as a full stop", 2, "12,3", 4, 0, ".", "12,3", 3, 0},
-            {"separator cuts the digits beyond the decimals", 2, "12345", 2, 0, ",", "12,34", 3, 0},
-            {"separator with room for the digits after it", 2, "12345", 4, 0, ",", "1234,5", 5, 0},
-            {"separator replacing the whole text", 2, "12,34", 0, -1, ",", ",", 1, 0},
-            // The decimal part.
-            {"no digit beyond the decimals at the end", 2, "12,34", 5, 0, "5", "12,34", 5, 1},
-            {"Backspace at the end of the decimals", 2, "12,34", 5, 0, "\b", "12,3", 4, 0},
-            {"digit inside full decimals drops the last", 2, "12,34", 4, 0, "9", "12,39", 5, 0},
-            {"digit right after the separator", 2, "12,34", 3, 0, "9", "12,93", 4, 0},
-            {"digit before the separator is free", 2, "12,34", 1, 0, "7", "172,34", 2, 0},
-            {"decimals not yet full", 2, "12,3", 4, 0, "4", "12,34", 5, 0},
-            {"selected decimal digit is replaced", 2, "12,34", 3, 1, "9", "12,94", 4, 0},
-            {"no clipboard key at the end of full decimals", 2, "12,34", 5, 0, "\x03\x16", "12,34",
-             5, 2},
-            // The sign.
-            {"minus with the caret at the start", 2, "15", 0, 0, "-", "-15", 0, 0},
-            {"minus keeps the caret beside its digit", 2, "15", 1, 0, "-", "-15", 2, 0},
-            {"minus with the caret at the end", 2, "15", 2, 0, "-", "-15", 3, 0},
-            {"minus on a negative value", 2, "-15", 3, 0, "-", "15", 2, 0},
-            {"minus on a negative value, caret at 0", 2, "-15", 0, 0, "-", "15", 0, 0},
-            {"minus on a negative value, caret at 1", 2, "-15", 1, 0, "-", "15", 0, 0},
-            {"minus on zero changes nothing", 2, "0,00", 2, 0, "-", "0,00", 2, 0},
-            {"minus twice", 2, "15", 1, 0, "--", "15", 1, 0},
-            {"minus replaces the whole text", 2, "15", 0, -1, "-", "-", 1, 0},
-            {"minus on an empty text", 2, "", 0, 0, "-5", "-5", 2, 0},
-            {"nothing typed before the minus sign", 2, "-15", 0, 0, "5\b,", "-15", 0, 3},
-            {"... unless the minus sign is selected", 2, "-15", 0, 1, "5", "515", 1, 0},
-            // Refused characters.
-            {"letters and blanks", 2, "12", 2, 0, "a Z", "12", 2, 3},
-            {"other signs", 2, "12", 2, 0, "+*/=", "12", 2, 4},
-            {"control characters but the clipboard's", 2, "12", 2, 0, "\x01\x1a", "12", 2, 2},
-            {"separator without decimals", 0, "12", 2, 0, ",.", "12", 2, 2},
-            {"digits without decimals", 0, "12", 2, 0, "3", "123", 3, 0},
+        // Typing a number.
+        { "digits and a comma", 2, "", 0, 0, "12,3", "12,3", 4, 0 },
+        { "a full stop types the decimal separator", 2, "", 0, 0, "1.5", "1,5", 3, 0 },
+        { "a second separator moves behind the first", 2, "12,34", 1, 0, ",", "12,34", 3, 0 },
+        { "... also as a full stop", 2, "12,3", 4, 0, ".", "12,3", 3, 0 },
+        { "separator cuts the digits beyond the decimals", 2, "12345", 2, 0, ",", "12,34", 3, 0 },
+        { "separator with room for the digits after it", 2, "12345", 4, 0, ",", "1234,5", 5, 0 },
+        { "separator replacing the whole text", 2, "12,34", 0, -1, ",", ",", 1, 0 },
+        // The decimal part.
+        { "no digit beyond the decimals at the end", 2, "12,34", 5, 0, "5", "12,34", 5, 1 },
+        { "Backspace at the end of the decimals", 2, "12,34", 5, 0, "\b", "12,3", 4, 0 },
+        { "digit inside full decimals drops the last", 2, "12,34", 4, 0, "9", "12,39", 5, 0 },
+        { "digit right after the separator", 2, "12,34", 3, 0, "9", "12,93", 4, 0 },
+        { "digit before the separator is free", 2, "12,34", 1, 0, "7", "172,34", 2, 0 },
+        { "decimals not yet full", 2, "12,3", 4, 0, "4", "12,34", 5, 0 },
+        { "selected decimal digit is replaced", 2, "12,34", 3, 1, "9", "12,94", 4, 0 },
+        { "no clipboard key at the end of full decimals", 2, "12,34", 5, 0, "\x03\x16", "12,34", 5,
+          2 },
+        // The sign.
+        { "minus with the caret at the start", 2, "15", 0, 0, "-", "-15", 0, 0 },
+        { "minus keeps the caret beside its digit", 2, "15", 1, 0, "-", "-15", 2, 0 },
+        { "minus with the caret at the end", 2, "15", 2, 0, "-", "-15", 3, 0 },
+        { "minus on a negative value", 2, "-15", 3, 0, "-", "15", 2, 0 },
+        { "minus on a negative value, caret at 0", 2, "-15", 0, 0, "-", "15", 0, 0 },
+        { "minus on a negative value, caret at 1", 2, "-15", 1, 0, "-", "15", 0, 0 },
+        { "minus on zero changes nothing", 2, "0,00", 2, 0, "-", "0,00", 2, 0 },
+        { "minus twice", 2, "15", 1, 0, "--", "15", 1, 0 },
+        { "minus replaces the whole text", 2, "15", 0, -1, "-", "-", 1, 0 },
+        { "minus on an empty text", 2, "", 0, 0, "-5", "-5", 2, 0 },
+        { "nothing typed before the minus sign", 2, "-15", 0, 0, "5\b,", "-15", 0, 3 },
+        { "... unless the minus sign is selected", 2, "-15", 0, 1, "5", "515", 1, 0 },
+        // Refused characters.
+        { "letters and blanks", 2, "12", 2, 0, "a Z", "12", 2, 3 },
+        { "other signs", 2, "12", 2, 0, "+*/=", "12", 2, 4 },
+        { "control characters but the clipboard's", 2, "12", 2, 0, "\x01\x1a", "12", 2, 2 },
+        { "separator without decimals", 0, "12", 2, 0, ",.", "12", 2, 2 },
+        { "digits without decimals", 0, "12", 2, 0, "3", "123", 3, 0 },
     };
     for (const KeyCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +367,7 @@ TEST_F(NumEditTest, KeyPressHandlerSeesEachCharacterFirstAndMayChangeOrCancelIt)
     type("a9,");
     EXPECT_EQ(edit->text(), QStringLiteral("1,"));
     EXPECT_EQ(dialogs->beeps, 0);
-    EXPECT_EQ(seen, (std::vector<QChar> {QLatin1Char('a'), QLatin1Char('9'), QLatin1Char(',')}));
+    EXPECT_EQ(seen, (std::vector<QChar>{ QLatin1Char('a'), QLatin1Char('9'), QLatin1Char(',') }));
 
     // A failing handler drops the character; the failure goes to the exception handler.
     std::vector<std::string> failures;
@@ -375,7 +375,7 @@ TEST_F(NumEditTest, KeyPressHandlerSeesEachCharacterFirstAndMayChangeOrCancelIt)
     edit->setOnKeyPress([](TNumEdit *, QChar &) { throw std::runtime_error("falhou"); });
     type("5");
     EXPECT_EQ(edit->text(), QStringLiteral("1,"));
-    EXPECT_EQ(failures, std::vector<std::string> {"falhou"});
+    EXPECT_EQ(failures, std::vector<std::string>{ "falhou" });
 }
 
 TEST_F(NumEditTest, ReadOnlyControlOnlyCopies)
@@ -416,7 +416,9 @@ TEST_F(NumEditTest, PastedTextIsNotFilteredAndReadsByTheDigitRules)
         const char *pasted;
         double value;
     };
-    const Case cases[] = {{"1.234,56", 1234.56}, {"abc", 0.0}, {"-000", 0.0}, {"- 7x,5", -7.5}};
+    const Case cases[] = {
+        { "1.234,56", 1234.56 }, { "abc", 0.0 }, { "-000", 0.0 }, { "- 7x,5", -7.5 }
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pasted);
         dialogs->clipboard = QString::fromUtf8(c.pasted);
@@ -566,10 +568,10 @@ TEST_F(NumEditTest, RangeBoundsAreInclusiveAndBothApplied)
         bool inRange;
     };
     const Case cases[] = {
-            {0, 100, "-1", false}, {0, 100, "100,5", false}, {0, 100, "100", true},
-            {0, 100, "0", true},   {0, 100, "", true},       {1, 0, "0", false},
-            {1, 0, "1", false},    {1, 0, "0,5", false},     {0, 0, "-5", true},
-            {0, 0, "1e99", true},  {-10, 0, "-10", true},    {-10, 0, "1", false},
+        { 0, 100, "-1", false }, { 0, 100, "100,5", false }, { 0, 100, "100", true },
+        { 0, 100, "0", true },   { 0, 100, "", true },       { 1, 0, "0", false },
+        { 1, 0, "1", false },    { 1, 0, "0,5", false },     { 0, 0, "-5", true },
+        { 0, 0, "1e99", true },  { -10, 0, "-10", true },    { -10, 0, "1", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " " << c.text);
@@ -620,7 +622,7 @@ TEST_F(NumEditTest, OutOfRangeHandlerReplacesTheBeep)
     startWith("1", 1);
     leave();
     EXPECT_TRUE(edit->hasFocus());
-    EXPECT_EQ(focusedWhenRaised, std::vector<bool> {true});
+    EXPECT_EQ(focusedWhenRaised, std::vector<bool>{ true });
     EXPECT_EQ(dialogs->beeps, 0);
 
     // A connection to the signal counts as a handler too.
@@ -703,14 +705,14 @@ TEST_F(NumEditTest, FormattedTextFollowsShowSeparatorAndDecimals)
         const char *shown;
     };
     const Case cases[] = {
-            {1234.5, 2, true, "1.234,50"},
-            {1234.5, 2, false, "1234,50"},
-            {-1234567.891, 2, true, "-1.234.567,89"},
-            {0, 2, true, "0,00"},
-            {1, 0, true, "1"},
-            {999.5, 0, true, "1.000"},
-            {0.125, 2, false, "0,13"},
-            {12.3, 4, true, "12,3000"},
+        { 1234.5, 2, true, "1.234,50" },
+        { 1234.5, 2, false, "1234,50" },
+        { -1234567.891, 2, true, "-1.234.567,89" },
+        { 0, 2, true, "0,00" },
+        { 1, 0, true, "1" },
+        { 999.5, 0, true, "1.000" },
+        { 0.125, 2, false, "0,13" },
+        { 12.3, 4, true, "12,3000" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
@@ -730,9 +732,9 @@ TEST_F(NumEditTest, FormattedTextFollowsShowSeparatorAndDecimals)
 // Unfocused, the control looks exactly like an edit box that holds the formatted text.
 TEST_F(NumEditTest, UnfocusedPaintingShowsTheFormattedValueInPlace)
 {
-    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    const Qt::Alignment alignments[] = { Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter };
     for (const Qt::Alignment alignment : alignments) {
-        for (const bool enabled : {true, false}) {
+        for (const bool enabled : { true, false }) {
             SCOPED_TRACE(testing::Message()
                          << "alignment " << int(alignment) << (enabled ? "" : " disabled"));
             edit->setAlignment(alignment);
@@ -782,13 +784,12 @@ TEST_F(NumEditTest, HugeValuesPrintWholeAndReadBack)
         const char *grouped;
     };
     const Case cases[] = {
-            {"123456789012345678", "123456789012345678,00", "123.456.789.012.345.678,00"},
-            {"1234567890123456789", "1234567890123456790,00", "1.234.567.890.123.456.790,00"},
-            {"-99999999999999999999", "-100000000000000000000,00",
-             "-100.000.000.000.000.000.000,00"},
-            {"10000000000000000000000000", "10000000000000000000000000,00",
-             "10.000.000.000.000.000.000.000.000,00"},
-            {"1234567890123456.789", "1234567890123456,79", "1.234.567.890.123.456,79"},
+        { "123456789012345678", "123456789012345678,00", "123.456.789.012.345.678,00" },
+        { "1234567890123456789", "1234567890123456790,00", "1.234.567.890.123.456.790,00" },
+        { "-99999999999999999999", "-100000000000000000000,00", "-100.000.000.000.000.000.000,00" },
+        { "10000000000000000000000000", "10000000000000000000000000,00",
+          "10.000.000.000.000.000.000.000.000,00" },
+        { "1234567890123456.789", "1234567890123456,79", "1.234.567.890.123.456,79" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);

@@ -17,7 +17,7 @@ using norva::db::DatabaseError;
 namespace {
 
 const auto *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 class ErrorDialogTest : public LoadedModule
 {
@@ -25,7 +25,8 @@ protected:
     ErrorDialogTest()
     {
         erp.exec("INSERT INTO \"NORVA.ERRO_MENSAGEM\" (CODIGO_ERRO, MENSAGEM) VALUES"
-                 " ('ORA-20901', 'Primeira linha'||char(10)||'Segunda linha'||char(10)||'Terceira linha'),"
+                 " ('ORA-20901', 'Primeira linha'||char(10)||'Segunda linha'||char(10)||'Terceira "
+                 "linha'),"
                  " ('ORA-20902', 'Mensagem de uma linha')");
     }
 
@@ -77,10 +78,11 @@ TEST_F(ErrorDialogTest, TwoFailuresInARowCopyOnlyTheSecond)
 {
     failInHandler(QStringLiteral("ORA-20901: primeira"));
     failInHandler(QStringLiteral("ORA-20902: segunda"));
-    EXPECT_EQ(dialogs.clipboard, QStringLiteral("****** Mensagem Exibida ******\r\n"
-                                                "Mensagem de uma linha\r\n\r\n"
-                                                "****** Mensagem Técnica ******\r\n"
-                                                "ORA-20902: segunda\r\n"));
+    EXPECT_EQ(dialogs.clipboard,
+              QStringLiteral("****** Mensagem Exibida ******\r\n"
+                             "Mensagem de uma linha\r\n\r\n"
+                             "****** Mensagem Técnica ******\r\n"
+                             "ORA-20902: segunda\r\n"));
 }
 
 TEST_F(ErrorDialogTest, EscapeDoesNothingAndEnterCloses)

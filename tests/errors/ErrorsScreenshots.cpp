@@ -28,7 +28,8 @@ namespace {
 QString g_folder;
 
 class Screenshots : public LoadedModule
-{ };
+{
+};
 
 TEST_F(Screenshots, ErrorDialogReviewAndPrintedList)
 {
@@ -38,7 +39,9 @@ TEST_F(Screenshots, ErrorDialogReviewAndPrintedList)
         dialogSaved = w->grab().save(g_folder + QStringLiteral("/erro.png"));
         QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
     });
-    norva::ui::dispatch([] { throw norva::db::DatabaseError(QStringLiteral("ORA-00001: unique constraint violated")); });
+    norva::ui::dispatch([] {
+        throw norva::db::DatabaseError(QStringLiteral("ORA-00001: unique constraint violated"));
+    });
     EXPECT_TRUE(dialogSaved);
 
     bool reviewSaved = false;
@@ -52,7 +55,8 @@ TEST_F(Screenshots, ErrorDialogReviewAndPrintedList)
     // The server's online accounting collects its inconsistencies and fails with CTB_ONLINE.
     norva::ui::dispatch([] {
         norva::db::Query batch(QStringLiteral("Data_Base"));
-        batch.setText(QStringLiteral("BEGIN NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.contabiliza_lote; END;"));
+        batch.setText(
+                QStringLiteral("BEGIN NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.contabiliza_lote; END;"));
         batch.execSQL();
     });
     EXPECT_TRUE(reviewSaved);

@@ -21,7 +21,7 @@ using norva::db::DatabaseError;
 namespace {
 
 const auto *const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 const QString kReview = QStringLiteral("F_ProcessarContabilizacaoInconsistencia");
 
@@ -34,10 +34,11 @@ protected:
         erp.exec("BEGIN");
         for (int i = 0; i < count; ++i) {
             const QString description = i == 0 ? first : QStringLiteral("Histórico vazio");
-            const QString sql = QStringLiteral(
-                "INSERT INTO \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" VALUES"
-                " (1, '2026-12-16 00:00:00', %1, 'NF ENTRADA', 'DOC%1', '%2')")
-                .arg(i + 1).arg(description);
+            const QString sql =
+                    QStringLiteral("INSERT INTO \"NORVA_FIS.CTB_INCONSISTENCIA_COLETADA\" VALUES"
+                                   " (1, '2026-12-16 00:00:00', %1, 'NF ENTRADA', 'DOC%1', '%2')")
+                            .arg(i + 1)
+                            .arg(description);
             erp.exec(sql.toUtf8().constData());
         }
         erp.exec("COMMIT");
@@ -56,9 +57,11 @@ protected:
     bool accountingFailure()
     {
         std::exception_ptr reached;
-        library.application().setHostFailureSink([&](std::exception_ptr failure) { reached = failure; });
-        norva::ui::dispatch(
-            [] { throw DatabaseError(QStringLiteral("ORA-20100: CTB_ONLINE: lote 7 rejeitado")); });
+        library.application().setHostFailureSink(
+                [&](std::exception_ptr failure) { reached = failure; });
+        norva::ui::dispatch([] {
+            throw DatabaseError(QStringLiteral("ORA-20100: CTB_ONLINE: lote 7 rejeitado"));
+        });
         library.application().setHostFailureSink({});
         return static_cast<bool>(reached);
     }
@@ -66,7 +69,8 @@ protected:
 
 TEST_F(ReviewTest, ShowsTheRowsCountsThemAndCleansUpWhenClosedWithEscape)
 {
-    const QString longText = QString(240, QLatin1Char('a')) + QStringLiteral(" fim do texto longo que passa de 250");
+    const QString longText =
+            QString(240, QLatin1Char('a')) + QStringLiteral(" fim do texto longo que passa de 250");
     collect(1234, longText);
     int gridRows = -1;
     QString footer, firstDescription, firstDate, header0, title;
@@ -101,8 +105,9 @@ TEST_F(ReviewTest, ShowsTheRowsCountsThemAndCleansUpWhenClosedWithEscape)
 
 TEST_F(ReviewTest, PrintingTwicePrintsTheWholeDescriptionWithTheSameHeader)
 {
-    const QString longText = QStringLiteral("inicio ") + QString(30, QLatin1Char('x')).append(QLatin1Char(' ')).repeated(9)
-                             + QStringLiteral("final-da-descricao");
+    const QString longText = QStringLiteral("inicio ")
+            + QString(30, QLatin1Char('x')).append(QLatin1Char(' ')).repeated(9)
+            + QStringLiteral("final-da-descricao");
     collect(3, longText);
     host.setCompany(1);
     whenShown(kReview, [&](QWidget *w) {
@@ -116,7 +121,7 @@ TEST_F(ReviewTest, PrintingTwicePrintsTheWholeDescriptionWithTheSameHeader)
     EXPECT_EQ(dialogs.printDialogs.size(), 2u);
     const QString first = pdfText(dialogs.printedFiles[0]);
     const QString second = pdfText(dialogs.printedFiles[1]);
-    for (const QString &text : {first, second}) {
+    for (const QString &text : { first, second }) {
         EXPECT_TRUE(text.contains(QStringLiteral("Relação Inconsistências Contabilização")));
         EXPECT_TRUE(text.contains(QStringLiteral("EMPRESA UM")));
         EXPECT_TRUE(text.contains(QStringLiteral("final-da-descricao")));
@@ -140,16 +145,19 @@ TEST_F(ReviewTest, TheServersAccountingFailureLeadsToTheReviewOfWhatItCollected)
         QTest::keyClick(window->cxGrid1, Qt::Key_Escape);
     });
     std::exception_ptr reached;
-    library.application().setHostFailureSink([&](std::exception_ptr failure) { reached = failure; });
+    library.application().setHostFailureSink(
+            [&](std::exception_ptr failure) { reached = failure; });
     norva::ui::dispatch([] {
         norva::db::Query batch(QStringLiteral("Data_Base"));
-        batch.setText(QStringLiteral("BEGIN NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.contabiliza_lote; END;"));
+        batch.setText(
+                QStringLiteral("BEGIN NORVA_FIS.PKG_CONTABILIZACAO_ONLINE.contabiliza_lote; END;"));
         batch.execSQL();
     });
     library.application().setHostFailureSink({});
     EXPECT_FALSE(reached);
-    EXPECT_EQ(especies, (QStringList {QStringLiteral("DUPLICATA"), QStringLiteral("NF ENTRADA"),
-                                      QStringLiteral("NF ENTRADA")}));
+    EXPECT_EQ(especies,
+              (QStringList{ QStringLiteral("DUPLICATA"), QStringLiteral("NF ENTRADA"),
+                            QStringLiteral("NF ENTRADA") }));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(rowsOf("NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
     EXPECT_EQ(rowsOf("NORVA_FIS.CTB_INCONSISTENCIA_COLETADA"), 0);
@@ -158,10 +166,13 @@ TEST_F(ReviewTest, TheServersAccountingFailureLeadsToTheReviewOfWhatItCollected)
 TEST_F(ReviewTest, WithoutRowsNothingIsShownAndTheCleanUpRuns)
 {
     bool appeared = false;
-    whenShown(kReview, [&](QWidget *w) {
-        appeared = true;
-        w->close();
-    }, 5);
+    whenShown(
+            kReview,
+            [&](QWidget *w) {
+                appeared = true;
+                w->close();
+            },
+            5);
     EXPECT_FALSE(accountingFailure());
     EXPECT_FALSE(appeared);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -172,9 +183,12 @@ TEST_F(ReviewTest, WithoutRowsNothingIsShownAndTheCleanUpRuns)
 TEST_F(ReviewTest, AFailingCleanUpReachesTheHostAndLeavesTheRows)
 {
     collect(2);
-    erp.exec("CREATE TRIGGER recusa_limpeza BEFORE DELETE ON \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\""
+    erp.exec("CREATE TRIGGER recusa_limpeza BEFORE DELETE ON "
+             "\"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\""
              " BEGIN SELECT RAISE(ABORT, 'limpeza recusada'); END");
-    whenShown(kReview, [](QWidget *w) { static_cast<TF_ProcessarContabilizacaoInconsistencia *>(w)->B_Sair->click(); });
+    whenShown(kReview, [](QWidget *w) {
+        static_cast<TF_ProcessarContabilizacaoInconsistencia *>(w)->B_Sair->click();
+    });
     EXPECT_TRUE(accountingFailure());
     erp.exec("DROP TRIGGER recusa_limpeza");
     EXPECT_EQ(rowsOf("NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 2);
@@ -183,7 +197,8 @@ TEST_F(ReviewTest, AFailingCleanUpReachesTheHostAndLeavesTheRows)
 TEST(ReviewBlocks, AreTheThreePiecesJoinedWithoutSeparators)
 {
     EXPECT_EQ(blocoGravaInconsistencia(),
-              QStringLiteral("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+              QStringLiteral(
+                      "BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
     EXPECT_EQ(blocoZeraInconsistencia(),
               QStringLiteral("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
                              "  DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));

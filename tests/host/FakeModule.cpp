@@ -47,9 +47,10 @@ Q_DECL_EXPORT void Ex_F_RelOrdensCompraPrevisaoEntrega(void *, std::uint8_t moda
         throw std::runtime_error("falha simulada do relatório");
 }
 
-Q_DECL_EXPORT int ExPdf_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *request,
-                                                        const char *pdfPath, std::int32_t *pages,
-                                                        char *message, std::uint32_t messageSize)
+Q_DECL_EXPORT int
+ExPdf_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *request,
+                                     const char *pdfPath, std::int32_t *pages, char *message,
+                                     std::uint32_t messageSize)
 {
     if (!s_record)
         return 1;

@@ -21,10 +21,10 @@ struct FakeModuleRecord
     int pdfCalls = 0;
     double lastEmpresa = 0;
     double lastFornecedor = 0;
-    char lastDataInicial[32] = {};  // "(null)" for a null text
+    char lastDataInicial[32] = {}; // "(null)" for a null text
     char lastComprador[32] = {};
     int lastAnalitico = -1;
-    int lastSituacoes = -1;         // aguardando * 100 + parcial * 10 + integral
+    int lastSituacoes = -1; // aguardando * 100 + parcial * 10 + integral
     char lastPdfPath[256] = {};
     const char *failPdfWith = nullptr;
 };

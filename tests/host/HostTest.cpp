@@ -45,8 +45,8 @@ public:
     {
         if (!m_handle)
             throw std::runtime_error(dlerror());
-        auto attach
-                = reinterpret_cast<FakeModuleAttachFunction>(dlsym(m_handle, "FakeModuleAttach"));
+        auto attach =
+                reinterpret_cast<FakeModuleAttachFunction>(dlsym(m_handle, "FakeModuleAttach"));
         attach(&record);
     }
     ~FakeModule()
@@ -69,11 +69,11 @@ private:
 TEST(HostOptionsTest, ReadsEveryOption)
 {
     const HostOptions options = parseHostOptions(
-            {QStringLiteral("/opt/norva/bin/norva-host"), QStringLiteral("--database"),
-             QStringLiteral("/x/erp.db"), QStringLiteral("--user"), QStringLiteral("u"),
-             QStringLiteral("--password"), QStringLiteral("p"), QStringLiteral("--company"),
-             QStringLiteral("3"), QStringLiteral("--module"), QStringLiteral("/m.so"),
-             QStringLiteral("--screenshot"), QStringLiteral("/s.png")});
+            { QStringLiteral("/opt/norva/bin/norva-host"), QStringLiteral("--database"),
+              QStringLiteral("/x/erp.db"), QStringLiteral("--user"), QStringLiteral("u"),
+              QStringLiteral("--password"), QStringLiteral("p"), QStringLiteral("--company"),
+              QStringLiteral("3"), QStringLiteral("--module"), QStringLiteral("/m.so"),
+              QStringLiteral("--screenshot"), QStringLiteral("/s.png") });
     EXPECT_EQ(options.databasePath, QStringLiteral("/x/erp.db"));
     EXPECT_EQ(options.user, QStringLiteral("u"));
     EXPECT_EQ(options.password, QStringLiteral("p"));
@@ -91,7 +91,7 @@ TEST(HostOptionsTest, PasswordComesFromTheEnvironmentWithoutAWarning)
 {
     qputenv("NORVA_PASSWORD", "do-ambiente");
     const HostOptions options = parseHostOptions(
-            {QStringLiteral("norva-host"), QStringLiteral("--user"), QStringLiteral("u")});
+            { QStringLiteral("norva-host"), QStringLiteral("--user"), QStringLiteral("u") });
     qunsetenv("NORVA_PASSWORD");
     EXPECT_EQ(options.password, QStringLiteral("do-ambiente"));
     EXPECT_TRUE(options.warnings.isEmpty());
@@ -99,7 +99,7 @@ TEST(HostOptionsTest, PasswordComesFromTheEnvironmentWithoutAWarning)
 
 TEST(HostOptionsTest, DefaultsTakeTheModuleFromTheLibFolder)
 {
-    const HostOptions options = parseHostOptions({QStringLiteral("/opt/norva/bin/norva-host")});
+    const HostOptions options = parseHostOptions({ QStringLiteral("/opt/norva/bin/norva-host") });
     EXPECT_EQ(options.modulePath,
               QStringLiteral("/opt/norva/lib/libRelOrdensCompraPrevisaoEntrega.so"));
     EXPECT_TRUE(options.databasePath.isEmpty());
@@ -110,28 +110,28 @@ TEST(HostOptionsTest, DefaultsTakeTheModuleFromTheLibFolder)
 
 TEST(HostOptionsTest, RefusesWhatItCannotUseWithoutShowingThePassword)
 {
-    const std::vector<QStringList> cases {
-            {QStringLiteral("--password"), QStringLiteral("segredo")},
-            {QStringLiteral("--user"), QStringLiteral("u")},
-            {QStringLiteral("--company"), QStringLiteral("x")},
-            {QStringLiteral("--company"), QStringLiteral("0")},
-            // Not finite, not whole or beyond any code: never "every company".
-            {QStringLiteral("--company"), QStringLiteral("nan")},
-            {QStringLiteral("--company"), QStringLiteral("inf")},
-            {QStringLiteral("--company"), QStringLiteral("1e300")},
-            {QStringLiteral("--company"), QStringLiteral("2.5")},
-            {QStringLiteral("--pdf"), QStringLiteral("/r.pdf"), QStringLiteral("--supplier"),
-             QStringLiteral("99999999999999999999")},
-            {QStringLiteral("--pdf"), QStringLiteral("/r.pdf"), QStringLiteral("--family"),
-             QStringLiteral("9007199254740993")},
-            {QStringLiteral("extra")},
-            {QStringLiteral("--bogus")},
-            {QStringLiteral("--database")},
+    const std::vector<QStringList> cases{
+        { QStringLiteral("--password"), QStringLiteral("segredo") },
+        { QStringLiteral("--user"), QStringLiteral("u") },
+        { QStringLiteral("--company"), QStringLiteral("x") },
+        { QStringLiteral("--company"), QStringLiteral("0") },
+        // Not finite, not whole or beyond any code: never "every company".
+        { QStringLiteral("--company"), QStringLiteral("nan") },
+        { QStringLiteral("--company"), QStringLiteral("inf") },
+        { QStringLiteral("--company"), QStringLiteral("1e300") },
+        { QStringLiteral("--company"), QStringLiteral("2.5") },
+        { QStringLiteral("--pdf"), QStringLiteral("/r.pdf"), QStringLiteral("--supplier"),
+          QStringLiteral("99999999999999999999") },
+        { QStringLiteral("--pdf"), QStringLiteral("/r.pdf"), QStringLiteral("--family"),
+          QStringLiteral("9007199254740993") },
+        { QStringLiteral("extra") },
+        { QStringLiteral("--bogus") },
+        { QStringLiteral("--database") },
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         try {
-            parseHostOptions(QStringList {QStringLiteral("norva-host")} + arguments);
+            parseHostOptions(QStringList{ QStringLiteral("norva-host") } + arguments);
             ADD_FAILURE() << "accepted";
         } catch (const OptionsError &e) {
             EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("segredo")))
@@ -143,12 +143,13 @@ TEST(HostOptionsTest, RefusesWhatItCannotUseWithoutShowingThePassword)
 TEST(HostOptionsTest, ReadsTheRequestOfABatchRun)
 {
     const HostOptions options = parseHostOptions(
-            {QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("/t/r.pdf"),
-             QStringLiteral("--format"), QStringLiteral("synthetic"), QStringLiteral("--report-company"),
-             QStringLiteral("0"), QStringLiteral("--from"), QStringLiteral("01/12/2026"),
-             QStringLiteral("--to"), QStringLiteral(""), QStringLiteral("--supplier"), QStringLiteral("12"),
-             QStringLiteral("--buyer"), QStringLiteral("joao"), QStringLiteral("--situations"),
-             QStringLiteral("partial,full")});
+            { QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("/t/r.pdf"),
+              QStringLiteral("--format"), QStringLiteral("synthetic"),
+              QStringLiteral("--report-company"), QStringLiteral("0"), QStringLiteral("--from"),
+              QStringLiteral("01/12/2026"), QStringLiteral("--to"), QStringLiteral(""),
+              QStringLiteral("--supplier"), QStringLiteral("12"), QStringLiteral("--buyer"),
+              QStringLiteral("joao"), QStringLiteral("--situations"),
+              QStringLiteral("partial,full") });
     ASSERT_TRUE(options.pdf.has_value());
     const PdfRequestOptions &request = *options.pdf;
     EXPECT_EQ(request.file, QStringLiteral("/t/r.pdf"));
@@ -167,28 +168,34 @@ TEST(HostOptionsTest, ReadsTheRequestOfABatchRun)
 
     // Left out, each keeps the window's default.
     const HostOptions defaults = parseHostOptions(
-            {QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("r.pdf")});
+            { QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("r.pdf") });
     ASSERT_TRUE(defaults.pdf.has_value());
     EXPECT_TRUE(defaults.pdf->analytic);
     EXPECT_LT(defaults.pdf->company, 0);
     EXPECT_FALSE(defaults.pdf->from.has_value());
     EXPECT_TRUE(defaults.pdf->awaiting && defaults.pdf->partial && defaults.pdf->full);
-    EXPECT_FALSE(parseHostOptions({QStringLiteral("norva-host")}).pdf.has_value());
+    EXPECT_FALSE(parseHostOptions({ QStringLiteral("norva-host") }).pdf.has_value());
 }
 
 TEST(HostOptionsTest, RefusesABatchRequestItCannotUse)
 {
-    const std::vector<QStringList> cases {
-            {QStringLiteral("--format"), QStringLiteral("analytic")}, // without --pdf
-            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--format"), QStringLiteral("pdf")},
-            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--supplier"), QStringLiteral("-1")},
-            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--family"), QStringLiteral("1.5")},
-            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--situations"), QStringLiteral("todas")},
-            {QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--screenshot"), QStringLiteral("s.png")},
+    const std::vector<QStringList> cases{
+        { QStringLiteral("--format"), QStringLiteral("analytic") }, // without --pdf
+        { QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--format"),
+          QStringLiteral("pdf") },
+        { QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--supplier"),
+          QStringLiteral("-1") },
+        { QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--family"),
+          QStringLiteral("1.5") },
+        { QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--situations"),
+          QStringLiteral("todas") },
+        { QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--screenshot"),
+          QStringLiteral("s.png") },
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_THROW(parseHostOptions(QStringList {QStringLiteral("norva-host")} + arguments), OptionsError);
+        EXPECT_THROW(parseHostOptions(QStringList{ QStringLiteral("norva-host") } + arguments),
+                     OptionsError);
     }
 }
 
@@ -196,7 +203,7 @@ class HostLogonTest : public ::testing::Test
 {
 protected:
     TestErp erp;
-    ScopedEnvironment noSettings {"NORVA_SETTINGS", QString()};
+    ScopedEnvironment noSettings{ "NORVA_SETTINGS", QString() };
 };
 
 TEST_F(HostLogonTest, CompletesTheLogonFromTheSettingsBesideTheDatabase)
@@ -228,14 +235,14 @@ TEST_F(HostLogonTest, WithoutADatabaseTheSettingsOfTheEnvironmentNameIt)
 {
     const QString file = erp.writeSettingsFile(erp.settingsLines());
     ScopedEnvironment settings("NORVA_SETTINGS", file);
-    const HostLogon logon = resolveLogon(HostOptions {});
+    const HostLogon logon = resolveLogon(HostOptions{});
     EXPECT_EQ(logon.databasePath, erp.path());
     EXPECT_EQ(logon.user, kUser);
 }
 
 TEST_F(HostLogonTest, NoDatabaseNoSettingsIsAnError)
 {
-    EXPECT_THROW(resolveLogon(HostOptions {}), OptionsError);
+    EXPECT_THROW(resolveLogon(HostOptions{}), OptionsError);
 }
 
 TEST_F(HostLogonTest, RefusedOrMissingSettingsFileFailsWithoutShowingPasswords)
@@ -264,7 +271,7 @@ class HostSessionTest : public ::testing::Test
 {
 protected:
     TestErp erp;
-    HostLogon logon {erp.path(), kUser, kPassword};
+    HostLogon logon{ erp.path(), kUser, kPassword };
 };
 
 TEST_F(HostSessionTest, DefaultCompanyIsTheFirstTheUserMaySee)
@@ -308,9 +315,9 @@ TEST_F(HostSessionTest, WrongPasswordFailsAtLogon)
 TEST_F(HostSessionTest, HandOverRowsCarryTheParametersButNoPassword)
 {
     HostSession session(logon, 2.0);
-    const QStringList expected {QStringLiteral("SERVER NAME=") + erp.path(),
+    const QStringList expected{ QStringLiteral("SERVER NAME=") + erp.path(),
                                 QStringLiteral("USER NAME=") + kUser,
-                                QStringLiteral("DEFAULT COMPANY=2"), QStringLiteral("LANGUAGE=3")};
+                                QStringLiteral("DEFAULT COMPANY=2"), QStringLiteral("LANGUAGE=3") };
     EXPECT_EQ(session.handOverParameters(3), expected);
 
     session.writeHandOverRows(3);
@@ -426,7 +433,7 @@ class HostWindowTest : public ::testing::Test
 protected:
     TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    HostSession session {HostLogon {erp.path(), kUser, kPassword}, 1.0};
+    HostSession session{ HostLogon{ erp.path(), kUser, kPassword }, 1.0 };
 };
 
 TEST_F(HostWindowTest, ReportButtonsCallTheModuleAndShowItsFailures)
@@ -485,7 +492,7 @@ class HostRunTest : public ::testing::Test
 protected:
     TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    ScopedEnvironment noSettings {"NORVA_SETTINGS", QString()};
+    ScopedEnvironment noSettings{ "NORVA_SETTINGS", QString() };
     QTemporaryDir output;
 
     HostOptions options(const QString &module) const
@@ -563,8 +570,9 @@ TEST_F(HostRunTest, TheProgramTakesItsLogonFromTheSettingsBesideTheDatabase)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("NORVA_SETTINGS"));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(NORVA_HOST_PROGRAM),
-                  {QStringLiteral("--database"), erp.path(), QStringLiteral("--screenshot"), shot});
+    program.start(
+            QStringLiteral(NORVA_HOST_PROGRAM),
+            { QStringLiteral("--database"), erp.path(), QStringLiteral("--screenshot"), shot });
     ASSERT_TRUE(program.waitForFinished(60000)) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();

@@ -20,22 +20,22 @@ using namespace norva::lookup;
 
 namespace {
 
-const auto *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 TEST(LookupModuleTest, CreatedAtLoadInOrderAndFreedByLibExitButTheReportLookup)
 {
     norva::module::test::TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    norva::module::test::ScopedEnvironment settings {"NORVA_SETTINGS",
-                                                     erp.folder() + QStringLiteral("/norva.conf")};
+    norva::module::test::ScopedEnvironment settings{ "NORVA_SETTINGS",
+                                                     erp.folder() + QStringLiteral("/norva.conf") };
     std::optional<norva::module::ModuleLibrary> library;
     library.emplace();
 
-    QObject *const objects[] = {F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
-                                F_PesquisaGlobal5Report, norva::errors::F_Erro};
-    const char *const names[] = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
-                                 "F_PesquisaGlobal5Report", "F_Erro"};
+    QObject *const objects[] = { F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                 F_PesquisaGlobal5Report, norva::errors::F_Erro };
+    const char *const names[] = { "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                  "F_PesquisaGlobal5Report", "F_Erro" };
     const std::vector<QObject *> owned = library->application().ownedObjects();
     std::ptrdiff_t previous = -1;
     for (int i = 0; i < 5; ++i) {
@@ -48,7 +48,7 @@ TEST(LookupModuleTest, CreatedAtLoadInOrderAndFreedByLibExitButTheReportLookup)
         previous = at;
     }
 
-    QPointer<QObject> freed[] = {F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5};
+    QPointer<QObject> freed[] = { F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 };
     QPointer<QObject> report = F_PesquisaGlobal5Report;
     library->LibExit();
     EXPECT_EQ(F_PesquisaGlobal, nullptr);
@@ -59,7 +59,7 @@ TEST(LookupModuleTest, CreatedAtLoadInOrderAndFreedByLibExitButTheReportLookup)
     // Left to the application object, which still owns it.
     EXPECT_EQ(F_PesquisaGlobal5Report, report.data());
     EXPECT_FALSE(report.isNull());
-    EXPECT_EQ(library->application().ownedObjects(), std::vector<QObject *> {report.data()});
+    EXPECT_EQ(library->application().ownedObjects(), std::vector<QObject *>{ report.data() });
     EXPECT_NO_THROW(library->LibExit());
     EXPECT_FALSE(report.isNull());
 

@@ -24,22 +24,19 @@ TEST(LookupSearchTest, PredicateOfEveryOperatorBindsTheTrimmedValue)
 {
     const QString p = QStringLiteral(":PALAVRA_PESQUISA");
     const PredicateCase cases[] = {
-            {"Contendo", QStringLiteral(" ab "), QStringLiteral("LIKE ") + p,
-             QStringLiteral("%ab%")},
-            {"Iniciado", QStringLiteral("\tab\r\n"), QStringLiteral("LIKE ") + p,
-             QStringLiteral("ab%")},
-            {"Finalizado", QStringLiteral("ab"), QStringLiteral("LIKE ") + p,
-             QStringLiteral("%ab")},
-            // Wildcards typed by the user keep their meaning.
-            {"Contendo", QStringLiteral("a_%"), QStringLiteral("LIKE ") + p,
-             QStringLiteral("%a_%%")},
-            {"Contendo", QString(), QStringLiteral("LIKE ") + p, QStringLiteral("%%")},
-            {"=", QStringLiteral(" 10 "), QStringLiteral("= ") + p, QStringLiteral("10")},
-            {"<>", QStringLiteral("x"), QStringLiteral("<> ") + p, QStringLiteral("x")},
-            {">=", QString(), QStringLiteral(">= ") + p, QString()},
-            // A quote is a character of the bound value, never of the statement.
-            {"=", QStringLiteral("a' OR '1'='1"), QStringLiteral("= ") + p,
-             QStringLiteral("a' OR '1'='1")},
+        { "Contendo", QStringLiteral(" ab "), QStringLiteral("LIKE ") + p, QStringLiteral("%ab%") },
+        { "Iniciado", QStringLiteral("\tab\r\n"), QStringLiteral("LIKE ") + p,
+          QStringLiteral("ab%") },
+        { "Finalizado", QStringLiteral("ab"), QStringLiteral("LIKE ") + p, QStringLiteral("%ab") },
+        // Wildcards typed by the user keep their meaning.
+        { "Contendo", QStringLiteral("a_%"), QStringLiteral("LIKE ") + p, QStringLiteral("%a_%%") },
+        { "Contendo", QString(), QStringLiteral("LIKE ") + p, QStringLiteral("%%") },
+        { "=", QStringLiteral(" 10 "), QStringLiteral("= ") + p, QStringLiteral("10") },
+        { "<>", QStringLiteral("x"), QStringLiteral("<> ") + p, QStringLiteral("x") },
+        { ">=", QString(), QStringLiteral(">= ") + p, QString() },
+        // A quote is a character of the bound value, never of the statement.
+        { "=", QStringLiteral("a' OR '1'='1"), QStringLiteral("= ") + p,
+          QStringLiteral("a' OR '1'='1") },
     };
     for (const PredicateCase &c : cases) {
         SCOPED_TRACE(std::string(c.operador) + " [" + c.valor.toStdString() + "]");
@@ -82,26 +79,26 @@ TEST(LookupSearchTest, SearchReplacesTheConditionAndKeepsTheSort)
     applySearch(query, QStringLiteral("A"), QStringLiteral("="), QStringLiteral("y"),
                 CaseChoice::Identical);
     EXPECT_EQ(query.lines(),
-              QStringList({QStringLiteral("SELECT * FROM ("),
-                           QStringLiteral("select 1 \"A\" from dual"), QStringLiteral(")"),
-                           QStringLiteral("/* Clausula WHERE */"),
-                           QStringLiteral("WHERE \"A\" = :PALAVRA_PESQUISA"),
-                           QStringLiteral("/* Clausula ORDER BY */"),
-                           QStringLiteral("ORDER BY \"A\"")}));
+              QStringList({ QStringLiteral("SELECT * FROM ("),
+                            QStringLiteral("select 1 \"A\" from dual"), QStringLiteral(")"),
+                            QStringLiteral("/* Clausula WHERE */"),
+                            QStringLiteral("WHERE \"A\" = :PALAVRA_PESQUISA"),
+                            QStringLiteral("/* Clausula ORDER BY */"),
+                            QStringLiteral("ORDER BY \"A\"") }));
     EXPECT_EQ(query.param(QStringLiteral("PALAVRA_PESQUISA")).value().asText(),
               QStringLiteral("y"));
 
     // A later sort replaces the earlier one and leaves the condition and its value alone.
     applySort(query, QStringLiteral("B\"C"));
     EXPECT_EQ(query.lines().mid(4),
-              QStringList({QStringLiteral("WHERE \"A\" = :PALAVRA_PESQUISA"),
-                           QStringLiteral("/* Clausula ORDER BY */"),
-                           QStringLiteral("ORDER BY \"B\"\"C\"")}));
+              QStringList({ QStringLiteral("WHERE \"A\" = :PALAVRA_PESQUISA"),
+                            QStringLiteral("/* Clausula ORDER BY */"),
+                            QStringLiteral("ORDER BY \"B\"\"C\"") }));
     EXPECT_EQ(query.param(QStringLiteral("PALAVRA_PESQUISA")).value().asText(),
               QStringLiteral("y"));
 
     norva::db::Query bare(QStringLiteral("Nenhuma"));
-    bare.setLines({QStringLiteral("select 1 from dual")});
+    bare.setLines({ QStringLiteral("select 1 from dual") });
     EXPECT_THROW(applySearch(bare, QStringLiteral("A"), QStringLiteral("="), QString(),
                              CaseChoice::Upper),
                  std::logic_error);

@@ -26,8 +26,8 @@ using norva::db::ValueType;
 
 namespace {
 
-const auto *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 class PesquisaGlobal2Test : public LookupTest
 {
@@ -81,49 +81,49 @@ TEST_F(PesquisaGlobal2Test, SearchModesOperatorsAndCaseChoices)
     const QString dez = QStringLiteral("Fornecedor Dez");
     const QString pecas = QStringLiteral("Peças_Sul");
     const QString zeta = QStringLiteral("Zeta 100%");
-    const QStringList all = sorted({acaoOtica, acaoComercial, dez, pecas, zeta});
+    const QStringList all = sorted({ acaoOtica, acaoComercial, dez, pecas, zeta });
     const SearchCase cases[] = {
-            // Upper and lower case of accented letters as the server forms them.
-            {"Nome", "Contendo", QStringLiteral("ação"), Upper, sorted({acaoOtica, acaoComercial})},
-            {"Nome", "Contendo", QStringLiteral("AÇÃO"), Lower, sorted({acaoOtica, acaoComercial})},
-            {"Nome", "Contendo", QStringLiteral("ação"), Identical, {acaoOtica}},
-            {"Nome", "Contendo", QStringLiteral("ÓTICA"), Identical, {}},
-            {"Nome", "Iniciado", QStringLiteral("ze"), Upper, {zeta}},
-            {"Nome", "Iniciado", QStringLiteral("ótica"), Upper, {}},
-            {"Nome", "Finalizado", QStringLiteral("LTDA"), Lower, {acaoOtica}},
-            // Spaces and control characters around the value do not count.
-            {"Nome", "Contendo", QStringLiteral("  dez \t"), Upper, {dez}},
-            // Wildcards typed keep their meaning: "_" is any one character.
-            {"Nome", "Contendo", QStringLiteral("_"), Upper, all},
-            {"Nome", "Finalizado", QStringLiteral("0%"), Upper, {zeta}},
-            // An empty value with a LIKE operator admits every row whose column is not null...
-            {"Nome", "Contendo", QString(), Upper, all},
-            {"Nome Fantasia", "Iniciado", QString(), Upper,
-             sorted({acaoOtica, pecas, acaoComercial})},
-            // ... and with a comparison no row (the server takes an empty text as null).
-            {"Nome Fantasia", "=", QString(), Identical, {}},
-            {"Código", ">", QString(), Identical, {}},
-            {"Nome", "=", QStringLiteral("peças_sul"), Upper, {pecas}},
-            {"Nome", "<=", QStringLiteral("b"), Upper, sorted({acaoOtica, acaoComercial})},
-            {"Nome", ">", QStringLiteral("P"), Upper, sorted({pecas, zeta})},
-            {"Nome", "<>", QStringLiteral("zeta 100%"), Upper,
-             sorted({acaoOtica, acaoComercial, dez, pecas})},
-            // Upper and lower case compare a number as its text ("10" < "9"); identical as a
-            // number.
-            {"Código", "<", QStringLiteral("9"), Upper,
-             sorted({acaoOtica, dez, acaoComercial, zeta})},
-            {"Código", "<", QStringLiteral("9"), Identical, {acaoOtica}},
-            {"Código", ">=", QStringLiteral("11"), Identical, sorted({acaoComercial, zeta})},
-            {"Código", "=", QStringLiteral(" 10 "), Identical, {dez}},
-            {"Código", "<>", QStringLiteral("10"), Lower,
-             sorted({acaoOtica, pecas, acaoComercial, zeta})},
-            {"Código", "Iniciado", QStringLiteral("1"), Upper, sorted({dez, acaoComercial, zeta})},
-            // The search value is a bound value, never statement text.
-            {"Nome", "=", QStringLiteral("x' OR '1'='1"), Identical, {}},
+        // Upper and lower case of accented letters as the server forms them.
+        { "Nome", "Contendo", QStringLiteral("ação"), Upper, sorted({ acaoOtica, acaoComercial }) },
+        { "Nome", "Contendo", QStringLiteral("AÇÃO"), Lower, sorted({ acaoOtica, acaoComercial }) },
+        { "Nome", "Contendo", QStringLiteral("ação"), Identical, { acaoOtica } },
+        { "Nome", "Contendo", QStringLiteral("ÓTICA"), Identical, {} },
+        { "Nome", "Iniciado", QStringLiteral("ze"), Upper, { zeta } },
+        { "Nome", "Iniciado", QStringLiteral("ótica"), Upper, {} },
+        { "Nome", "Finalizado", QStringLiteral("LTDA"), Lower, { acaoOtica } },
+        // Spaces and control characters around the value do not count.
+        { "Nome", "Contendo", QStringLiteral("  dez \t"), Upper, { dez } },
+        // Wildcards typed keep their meaning: "_" is any one character.
+        { "Nome", "Contendo", QStringLiteral("_"), Upper, all },
+        { "Nome", "Finalizado", QStringLiteral("0%"), Upper, { zeta } },
+        // An empty value with a LIKE operator admits every row whose column is not null...
+        { "Nome", "Contendo", QString(), Upper, all },
+        { "Nome Fantasia", "Iniciado", QString(), Upper,
+          sorted({ acaoOtica, pecas, acaoComercial }) },
+        // ... and with a comparison no row (the server takes an empty text as null).
+        { "Nome Fantasia", "=", QString(), Identical, {} },
+        { "Código", ">", QString(), Identical, {} },
+        { "Nome", "=", QStringLiteral("peças_sul"), Upper, { pecas } },
+        { "Nome", "<=", QStringLiteral("b"), Upper, sorted({ acaoOtica, acaoComercial }) },
+        { "Nome", ">", QStringLiteral("P"), Upper, sorted({ pecas, zeta }) },
+        { "Nome", "<>", QStringLiteral("zeta 100%"), Upper,
+          sorted({ acaoOtica, acaoComercial, dez, pecas }) },
+        // Upper and lower case compare a number as its text ("10" < "9"); identical as a
+        // number.
+        { "Código", "<", QStringLiteral("9"), Upper,
+          sorted({ acaoOtica, dez, acaoComercial, zeta }) },
+        { "Código", "<", QStringLiteral("9"), Identical, { acaoOtica } },
+        { "Código", ">=", QStringLiteral("11"), Identical, sorted({ acaoComercial, zeta }) },
+        { "Código", "=", QStringLiteral(" 10 "), Identical, { dez } },
+        { "Código", "<>", QStringLiteral("10"), Lower,
+          sorted({ acaoOtica, pecas, acaoComercial, zeta }) },
+        { "Código", "Iniciado", QStringLiteral("1"), Upper, sorted({ dez, acaoComercial, zeta }) },
+        // The search value is a bound value, never statement text.
+        { "Nome", "=", QStringLiteral("x' OR '1'='1"), Identical, {} },
     };
     const Value result = openSuppliers([&](TF_PesquisaGlobal2 &f) {
         ASSERT_EQ(column(f.DBGrid1, 0).size(), 5);
-        QRadioButton *radios[] = {f.RadioMaiuscula, f.RadioMinuscula, f.RadioIdentico};
+        QRadioButton *radios[] = { f.RadioMaiuscula, f.RadioMinuscula, f.RadioIdentico };
         for (const SearchCase &c : cases) {
             SCOPED_TRACE(QStringLiteral("%1 %2 [%3] %4")
                                  .arg(QString::fromUtf8(c.column), QString::fromLatin1(c.operador),
@@ -150,9 +150,9 @@ TEST_F(PesquisaGlobal2Test, SearchKeysAndTheStatementOfEachSearch)
     openSuppliers([&](TF_PesquisaGlobal2 &f) {
         // The opening lists the bare query wrapped as an inline view.
         EXPECT_EQ(f.Query.lines(),
-                  QStringList({QStringLiteral("SELECT * FROM ("), QString::fromUtf8(kSuppliers),
-                               QStringLiteral(")"), QStringLiteral("/* Clausula WHERE */"),
-                               QStringLiteral("/* Clausula ORDER BY */")}));
+                  QStringList({ QStringLiteral("SELECT * FROM ("), QString::fromUtf8(kSuppliers),
+                                QStringLiteral(")"), QStringLiteral("/* Clausula WHERE */"),
+                                QStringLiteral("/* Clausula ORDER BY */") }));
         EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("Nome"));
         EXPECT_EQ(f.ComboBox2->currentText(), QStringLiteral("Contendo"));
         EXPECT_EQ(f.focusWidget(), f.Word_Search);
@@ -161,7 +161,7 @@ TEST_F(PesquisaGlobal2Test, SearchKeysAndTheStatementOfEachSearch)
         // F3 searches from the grid; the focus stays where it was.
         f.DBGrid1->setFocus();
         key(&f, Qt::Key_F3);
-        EXPECT_EQ(column(f.DBGrid1, 0), QStringList {QStringLiteral("Fornecedor Dez")});
+        EXPECT_EQ(column(f.DBGrid1, 0), QStringList{ QStringLiteral("Fornecedor Dez") });
         EXPECT_EQ(f.focusWidget(), f.DBGrid1);
         // The button searches too; a second search replaces the first condition.
         typeSearch(f, QStringLiteral("ação"));
@@ -188,8 +188,8 @@ TEST_F(PesquisaGlobal2Test, SortByTitleSurvivesLaterSearchesAndANewOpeningStarts
     const Value result = openSuppliers([&](TF_PesquisaGlobal2 &f) {
         clickTitle(f.DBGrid1, 1);
         EXPECT_EQ(column(f.DBGrid1, 1),
-                  QStringList({QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10"),
-                               QStringLiteral("11"), QStringLiteral("100")}));
+                  QStringList({ QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10"),
+                                QStringLiteral("11"), QStringLiteral("100") }));
         // Clicking again keeps the ascending order.
         clickTitle(f.DBGrid1, 1);
         EXPECT_EQ(column(f.DBGrid1, 1).first(), QStringLiteral("2"));
@@ -198,17 +198,17 @@ TEST_F(PesquisaGlobal2Test, SortByTitleSurvivesLaterSearchesAndANewOpeningStarts
         search(f, QStringLiteral("Nome"), QStringLiteral("Contendo"), QStringLiteral("a"),
                f.RadioMaiuscula);
         EXPECT_EQ(column(f.DBGrid1, 1),
-                  QStringList({QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("11"),
-                               QStringLiteral("100")}));
+                  QStringList({ QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("11"),
+                                QStringLiteral("100") }));
         search(f, QStringLiteral("Nome"), QStringLiteral("Iniciado"), QStringLiteral("a"),
                f.RadioMaiuscula);
-        EXPECT_EQ(column(f.DBGrid1, 1), QStringList({QStringLiteral("2"), QStringLiteral("11")}));
+        EXPECT_EQ(column(f.DBGrid1, 1), QStringList({ QStringLiteral("2"), QStringLiteral("11") }));
 
         // Another title: the condition stays, the order changes.
         clickTitle(f.DBGrid1, 0);
-        EXPECT_EQ(
-                column(f.DBGrid1, 0),
-                QStringList({QStringLiteral("AÇÃO Comercial"), QStringLiteral("ação ótica ltda")}));
+        EXPECT_EQ(column(f.DBGrid1, 0),
+                  QStringList(
+                          { QStringLiteral("AÇÃO Comercial"), QStringLiteral("ação ótica ltda") }));
         // The last row current, Enter in the grid accepts it.
         f.DBGrid1->setFocus();
         key(&f, Qt::Key_Down);
@@ -236,29 +236,28 @@ TEST_F(PesquisaGlobal2Test, AcceptingReturnsTheColumnInItsOwnTypeAndCancellingNu
         bool accepts;
     };
     const Ending endings[] = {
-            {"Enter in the grid", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Return); }, true},
-            {"double-click on the row",
-             [](TF_PesquisaGlobal2 &f) {
-                 const QRect cell = f.DBGrid1->visualRect(f.DBGrid1->currentIndex());
-                 QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-             },
-             true},
-            {"B_OK", [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_OK, Qt::LeftButton); },
-             true},
-            {"OK1", [](TF_PesquisaGlobal2 &f) { f.OK1->trigger(); }, true},
-            {"Esc", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Escape); }, false},
-            {"B_Cancela",
-             [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_Cancela, Qt::LeftButton); }, false},
-            {"close box", [](TF_PesquisaGlobal2 &f) { f.close(); }, false},
+        { "Enter in the grid", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Return); }, true },
+        { "double-click on the row",
+          [](TF_PesquisaGlobal2 &f) {
+              const QRect cell = f.DBGrid1->visualRect(f.DBGrid1->currentIndex());
+              QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+          },
+          true },
+        { "B_OK", [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_OK, Qt::LeftButton); }, true },
+        { "OK1", [](TF_PesquisaGlobal2 &f) { f.OK1->trigger(); }, true },
+        { "Esc", [](TF_PesquisaGlobal2 &f) { key(&f, Qt::Key_Escape); }, false },
+        { "B_Cancela",
+          [](TF_PesquisaGlobal2 &f) { QTest::mouseClick(f.B_Cancela, Qt::LeftButton); }, false },
+        { "close box", [](TF_PesquisaGlobal2 &f) { f.close(); }, false },
     };
     const struct
     {
         int resultField;
         ValueType type;
         QString text;
-    } columns[] = {{2, ValueType::Integer, QStringLiteral("9")},
-                   {1, ValueType::Text, QStringLiteral("Peças_Sul")},
-                   {3, ValueType::Text, QStringLiteral("PS")}};
+    } columns[] = { { 2, ValueType::Integer, QStringLiteral("9") },
+                    { 1, ValueType::Text, QStringLiteral("Peças_Sul") },
+                    { 3, ValueType::Text, QStringLiteral("PS") } };
     for (const Ending &ending : endings) {
         for (const auto &c : columns) {
             SCOPED_TRACE(std::string(ending.name) + " column " + std::to_string(c.resultField));
@@ -296,7 +295,7 @@ TEST_F(PesquisaGlobal2Test, SearchTextAndCaseChoiceCarryOverAndSingleStyleShowsT
         QTest::mouseClick(f.RadioMinuscula, Qt::LeftButton);
         typeSearch(f, QStringLiteral("dez"));
         key(&f, Qt::Key_Return);
-        ASSERT_EQ(column(f.DBGrid1, 0), QStringList {QStringLiteral("Fornecedor Dez")});
+        ASSERT_EQ(column(f.DBGrid1, 0), QStringList{ QStringLiteral("Fornecedor Dez") });
     });
     openSuppliers(
             [&](TF_PesquisaGlobal2 &f) {
@@ -349,9 +348,9 @@ TEST_F(PesquisaGlobal2Test, RejectedSearchGoesToTheErrorHandlingWithTheCursorRes
         bool identical;
     };
     const FailingSearch cases[] = {
-            {"letters against a number, identical", 2, 4, "abc", true},
-            {"no column selected", 9, 1, "a", false},
-            {"no operator selected", 1, 20, "a", false},
+        { "letters against a number, identical", 2, 4, "abc", true },
+        { "no column selected", 9, 1, "a", false },
+        { "no operator selected", 1, 20, "a", false },
     };
     for (const FailingSearch &c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,7 +377,8 @@ TEST_F(PesquisaGlobal2Test, RejectedSearchGoesToTheErrorHandlingWithTheCursorRes
                     QTest::mouseClick(f.RadioMaiuscula, Qt::LeftButton);
                     typeSearch(f, QStringLiteral("dez"));
                     QTest::mouseClick(f.B_Pesquisa, Qt::LeftButton);
-                    EXPECT_EQ(column(f.DBGrid1, 0), QStringList {QStringLiteral("Fornecedor Dez")});
+                    EXPECT_EQ(column(f.DBGrid1, 0),
+                              QStringList{ QStringLiteral("Fornecedor Dez") });
                     EXPECT_EQ(failures.size(), 1);
                     key(&f, Qt::Key_Escape);
                 },
@@ -464,8 +464,8 @@ TEST_F(PesquisaGlobal2Test, ColumnNamesWithQuotesAreQuotedIdentifiers)
                        QStringLiteral("a"), f.RadioMaiuscula);
                 clickTitle(f.DBGrid1, 0);
                 EXPECT_EQ(column(f.DBGrid1, 0),
-                          QStringList({QStringLiteral("AÇÃO Comercial"),
-                                       QStringLiteral("ação ótica ltda")}));
+                          QStringList({ QStringLiteral("AÇÃO Comercial"),
+                                        QStringLiteral("ação ótica ltda") }));
                 f.DBGrid1->setFocus();
                 key(&f, Qt::Key_Return);
             },

@@ -24,15 +24,15 @@ using namespace norva::lookup::test;
 
 namespace {
 
-const auto *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 // SEL first, ATIVO last: codes 2 and 9 and 10 are active, 11 and 100 not; 9 starts ticked.
-const char kMarked[]
-        = "SELECT CASE WHEN CODIGO_FORNECEDOR = 9 THEN 1 ELSE 0 END SEL, CODIGO_FORNECEDOR "
-          "\"Código\","
-          " RAZAO_SOCIAL \"Nome\", CASE WHEN CODIGO_FORNECEDOR < 11 THEN 1 ELSE 0 END ATIVO"
-          " FROM NORVA_MAT.FORNECEDOR ORDER BY CODIGO_FORNECEDOR DESC";
+const char kMarked[] =
+        "SELECT CASE WHEN CODIGO_FORNECEDOR = 9 THEN 1 ELSE 0 END SEL, CODIGO_FORNECEDOR "
+        "\"Código\","
+        " RAZAO_SOCIAL \"Nome\", CASE WHEN CODIGO_FORNECEDOR < 11 THEN 1 ELSE 0 END ATIVO"
+        " FROM NORVA_MAT.FORNECEDOR ORDER BY CODIGO_FORNECEDOR DESC";
 
 bool hasDefaults(const TParametrosPesquisa &p)
 {
@@ -113,56 +113,56 @@ TEST_F(PesquisaGlobal5ReportTest, MultiSelectListsInTheQuerysOrder)
         QTest::mouseClick(f.B_OK, Qt::LeftButton);
     };
     const Case cases[] = {
-            {"the caller's initial mark", accept, QStringList {QStringLiteral("9")}},
-            {"ticked by clicks, returned in the query's order",
-             [&](TF_PesquisaGlobal5Report &f) {
-                 tick(f, 1); // 9: unticked now
-                 // Apart enough not to make a double-click.
-                 QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-                 tick(f, 1); // ticked again
-                 tick(f, 0); // 10
-                 accept(f);
-             },
-             QStringList {QStringLiteral("10"), QStringLiteral("9")}},
-            {"none ticked: an empty list",
-             [&](TF_PesquisaGlobal5Report &f) {
-                 QTest::mouseClick(f.b_DesmarcarTodos, Qt::LeftButton);
-                 accept(f);
-             },
-             QStringList {}},
-            {"select all",
-             [&](TF_PesquisaGlobal5Report &f) {
-                 QTest::mouseClick(f.b_SelecionarTodos, Qt::LeftButton);
-                 accept(f);
-             },
-             QStringList {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}},
-            {"invert",
-             [&](TF_PesquisaGlobal5Report &f) {
-                 const int current = f.currentRow();
-                 QTest::mouseClick(f.b_InverterSelecao, Qt::LeftButton);
-                 EXPECT_EQ(f.currentRow(), current);
-                 accept(f);
-             },
-             QStringList {QStringLiteral("10"), QStringLiteral("2")}},
-            {"double-click ticks the row and accepts",
-             [&](TF_PesquisaGlobal5Report &f) {
-                 const QRect cell = f.cxGrid1->visualRect(f.Rows->index(2, 2));
-                 QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-                 QTest::mouseDClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-             },
-             QStringList {QStringLiteral("9"), QStringLiteral("2")}},
-            {"cancel: no list", [](TF_PesquisaGlobal5Report &f) { key(&f, Qt::Key_Escape); },
-             std::nullopt},
+        { "the caller's initial mark", accept, QStringList{ QStringLiteral("9") } },
+        { "ticked by clicks, returned in the query's order",
+          [&](TF_PesquisaGlobal5Report &f) {
+              tick(f, 1); // 9: unticked now
+              // Apart enough not to make a double-click.
+              QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+              tick(f, 1); // ticked again
+              tick(f, 0); // 10
+              accept(f);
+          },
+          QStringList{ QStringLiteral("10"), QStringLiteral("9") } },
+        { "none ticked: an empty list",
+          [&](TF_PesquisaGlobal5Report &f) {
+              QTest::mouseClick(f.b_DesmarcarTodos, Qt::LeftButton);
+              accept(f);
+          },
+          QStringList{} },
+        { "select all",
+          [&](TF_PesquisaGlobal5Report &f) {
+              QTest::mouseClick(f.b_SelecionarTodos, Qt::LeftButton);
+              accept(f);
+          },
+          QStringList{ QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2") } },
+        { "invert",
+          [&](TF_PesquisaGlobal5Report &f) {
+              const int current = f.currentRow();
+              QTest::mouseClick(f.b_InverterSelecao, Qt::LeftButton);
+              EXPECT_EQ(f.currentRow(), current);
+              accept(f);
+          },
+          QStringList{ QStringLiteral("10"), QStringLiteral("2") } },
+        { "double-click ticks the row and accepts",
+          [&](TF_PesquisaGlobal5Report &f) {
+              const QRect cell = f.cxGrid1->visualRect(f.Rows->index(2, 2));
+              QTest::mouseClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+              QTest::mouseDClick(f.cxGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+          },
+          QStringList{ QStringLiteral("9"), QStringLiteral("2") } },
+        { "cancel: no list", [](TF_PesquisaGlobal5Report &f) { key(&f, Qt::Key_Escape); },
+          std::nullopt },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QStringList> result
-                = open(QString::fromUtf8(kMarked), true, 1, [&](TF_PesquisaGlobal5Report &f) {
-                      // Active rows only, in the query's order (codes descending).
-                      ASSERT_EQ(f.Rows->rowCount(), 3);
-                      EXPECT_EQ(f.Rows->value(0, 1).asInteger(), 10);
-                      c.act(f);
-                  });
+        const std::optional<QStringList> result =
+                open(QString::fromUtf8(kMarked), true, 1, [&](TF_PesquisaGlobal5Report &f) {
+                    // Active rows only, in the query's order (codes descending).
+                    ASSERT_EQ(f.Rows->rowCount(), 3);
+                    EXPECT_EQ(f.Rows->value(0, 1).asInteger(), 10);
+                    c.act(f);
+                });
         EXPECT_TRUE(shown);
         EXPECT_EQ(result, c.result);
     }
@@ -186,16 +186,16 @@ TEST_F(PesquisaGlobal5ReportTest, MarksLiveInTheDialogOnly)
 TEST_F(PesquisaGlobal5ReportTest, SingleMatchAndSingleMode)
 {
     // A list of one row: returned at once by the search at show, ticked or not.
-    const auto one = open(
-            QStringLiteral("SELECT 0 SEL, CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\""
-                           " FROM NORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 11"),
-            true, 2, [](TF_PesquisaGlobal5Report &) { ADD_FAILURE() << "the dialog stayed"; });
-    EXPECT_EQ(one, QStringList {QStringLiteral("AÇÃO Comercial")});
+    const auto one =
+            open(QStringLiteral("SELECT 0 SEL, CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\""
+                                " FROM NORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 11"),
+                 true, 2, [](TF_PesquisaGlobal5Report &) { ADD_FAILURE() << "the dialog stayed"; });
+    EXPECT_EQ(one, QStringList{ QStringLiteral("AÇÃO Comercial") });
 
-    const QString single
-            = QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
-                             " CODIGO_FORNECEDOR / 4 \"Quarto\" FROM NORVA_MAT.FORNECEDOR"
-                             " ORDER BY 1");
+    const QString single =
+            QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
+                           " CODIGO_FORNECEDOR / 4 \"Quarto\" FROM NORVA_MAT.FORNECEDOR"
+                           " ORDER BY 1");
     // Single mode: the current row's value, numbers with the module's decimal separator.
     const auto quarter = open(single, false, 3, [](TF_PesquisaGlobal5Report &f) {
         EXPECT_EQ(f.Rows->rowCount(), 5);
@@ -204,7 +204,7 @@ TEST_F(PesquisaGlobal5ReportTest, SingleMatchAndSingleMode)
         key(&f, Qt::Key_Return);
     });
     const QChar decimal = norva::module::moduleFormatSettings().decimalSeparator;
-    EXPECT_EQ(quarter, QStringList {QStringLiteral("2") + decimal + QStringLiteral("25")});
+    EXPECT_EQ(quarter, QStringList{ QStringLiteral("2") + decimal + QStringLiteral("25") });
     // Single mode on an empty list: one empty text.
     const auto empty = open(single, false, 1, [](TF_PesquisaGlobal5Report &f) {
         typeSearch(f, QStringLiteral("ninguém"));
@@ -213,7 +213,7 @@ TEST_F(PesquisaGlobal5ReportTest, SingleMatchAndSingleMode)
         EXPECT_EQ(f.focusWidget(), f.cxGrid1);
         key(&f, Qt::Key_Return);
     });
-    EXPECT_EQ(empty, QStringList {QString()});
+    EXPECT_EQ(empty, QStringList{ QString() });
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n'));
 }
 
@@ -226,12 +226,12 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
         QStringList codes; // in the query's order
     };
     const Case cases[] = {
-            {true, false, {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}},
-            {false, true, {QStringLiteral("100"), QStringLiteral("11")}},
-            {true,
-             true,
-             {QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("10"),
-              QStringLiteral("9"), QStringLiteral("2")}},
+        { true, false, { QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2") } },
+        { false, true, { QStringLiteral("100"), QStringLiteral("11") } },
+        { true,
+          true,
+          { QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("10"), QStringLiteral("9"),
+            QStringLiteral("2") } },
     };
     open(QString::fromUtf8(kMarked), true, 1, [&](TF_PesquisaGlobal5Report &f) {
         EXPECT_TRUE(f.pnlAtivo->isVisible());
@@ -248,7 +248,7 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
             SCOPED_TRACE(c.codes.join(QLatin1Char(' ')).toStdString());
             // Each click searches again.
             // Ticks first, so that no step leaves both unticked.
-            for (bool tickNow : {true, false}) {
+            for (bool tickNow : { true, false }) {
                 if (c.ativos == tickNow && f.chkAtivos->isChecked() != c.ativos)
                     QTest::mouseClick(f.chkAtivos, Qt::LeftButton);
                 if (c.inativos == tickNow && f.chkInativos->isChecked() != c.inativos)
@@ -260,8 +260,8 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
             EXPECT_EQ(codes, c.codes);
             // Inactive rows in red; the active flag and the selection column not offered.
             for (int r = 0; r < f.Rows->rowCount(); ++r) {
-                const QColor colour
-                        = f.Rows->data(f.Rows->index(r, 2), Qt::ForegroundRole).value<QColor>();
+                const QColor colour =
+                        f.Rows->data(f.Rows->index(r, 2), Qt::ForegroundRole).value<QColor>();
                 EXPECT_EQ(colour,
                           f.Rows->activeText(r) == QLatin1String("1") ? QColor(Qt::black)
                                                                       : QColor(Qt::red));
@@ -270,7 +270,7 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
         EXPECT_EQ(f.ComboBox1->count(), 2);
         EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("Nome"));
         EXPECT_EQ(shownTitles(f),
-                  QStringList({QString(), QStringLiteral("Código"), QStringLiteral("Nome")}));
+                  QStringList({ QString(), QStringLiteral("Código"), QStringLiteral("Nome") }));
         EXPECT_EQ(f.cxGrid1->palette().color(QPalette::Highlight), QColor(10, 36, 106));
         key(&f, Qt::Key_Escape);
     });
@@ -281,17 +281,17 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityFilterAndItsColours)
 TEST_F(PesquisaGlobal5ReportTest, ActivityDetectedBySubstringFailsAtTheServerWithoutTheColumn)
 {
     // "INATIVO" in a literal is enough to turn the filter on with the column name "ATIVO".
-    const auto result
-            = open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
-                                  " 'inativo' \"Situação\" FROM NORVA_MAT.FORNECEDOR"),
-                   false, 1, [&](TF_PesquisaGlobal5Report &f) {
-                       EXPECT_TRUE(f.pnlAtivo->isVisible());
-                       EXPECT_EQ(failures.size(), 1);
-                       EXPECT_EQ(f.Rows->rowCount(), 0);
-                       EXPECT_TRUE(f.isVisible());
-                       EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-                       key(&f, Qt::Key_Escape);
-                   });
+    const auto result =
+            open(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Nome\","
+                                " 'inativo' \"Situação\" FROM NORVA_MAT.FORNECEDOR"),
+                 false, 1, [&](TF_PesquisaGlobal5Report &f) {
+                     EXPECT_TRUE(f.pnlAtivo->isVisible());
+                     EXPECT_EQ(failures.size(), 1);
+                     EXPECT_EQ(f.Rows->rowCount(), 0);
+                     EXPECT_TRUE(f.isVisible());
+                     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+                     key(&f, Qt::Key_Escape);
+                 });
     EXPECT_FALSE(result.has_value());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("ORA-"))) << failures.first();
@@ -304,7 +304,7 @@ TEST_F(PesquisaGlobal5ReportTest, ActivityDetectedBySubstringFailsAtTheServerWit
              EXPECT_EQ(f.Rows->data(f.Rows->index(0, 1), Qt::ForegroundRole).value<QColor>(),
                        QColor(Qt::black));
              EXPECT_EQ(shownTitles(f),
-                       QStringList({QStringLiteral("Código"), QStringLiteral("Nome")}));
+                       QStringList({ QStringLiteral("Código"), QStringLiteral("Nome") }));
              key(&f, Qt::Key_Escape);
          });
     EXPECT_EQ(failures.size(), 1);
@@ -322,7 +322,7 @@ TEST_F(PesquisaGlobal5ReportTest, FailedOpeningIsQuietAndEveryCallResetsTheRecor
             QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\" FROM NORVA_MAT.FORNECEDOR"), false,
             1,
             [](TF_PesquisaGlobal5Report &f) {
-                EXPECT_EQ(shownTitles(f), QStringList {QStringLiteral("Código")});
+                EXPECT_EQ(shownTitles(f), QStringList{ QStringLiteral("Código") });
                 key(&f, Qt::Key_Escape);
             },
             1);
@@ -330,15 +330,15 @@ TEST_F(PesquisaGlobal5ReportTest, FailedOpeningIsQuietAndEveryCallResetsTheRecor
                         " CGC \"D\", FONE \"E\" FROM NORVA_MAT.FORNECEDOR"),
          false, 1, [](TF_PesquisaGlobal5Report &f) {
              EXPECT_EQ(shownTitles(f),
-                       QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                    QStringLiteral("D"), QStringLiteral("E")}));
+                       QStringList({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                     QStringLiteral("D"), QStringLiteral("E") }));
              key(&f, Qt::Key_Escape);
          });
     // More columns than the grid holds: no list, quietly.
-    const auto tooWide
-            = open(QStringLiteral("SELECT 1 \"A\", 2 \"B\", 3 \"C\", 4 \"D\", 5 \"E\", 6 \"F\","
-                                  " 7 \"G\", 8 \"H\", 9 \"I\", 10 \"J\", 11 \"K\" FROM DUAL"),
-                   false, 1, [](TF_PesquisaGlobal5Report &) { ADD_FAILURE() << "shown"; });
+    const auto tooWide =
+            open(QStringLiteral("SELECT 1 \"A\", 2 \"B\", 3 \"C\", 4 \"D\", 5 \"E\", 6 \"F\","
+                                " 7 \"G\", 8 \"H\", 9 \"I\", 10 \"J\", 11 \"K\" FROM DUAL"),
+                 false, 1, [](TF_PesquisaGlobal5Report &) { ADD_FAILURE() << "shown"; });
     EXPECT_FALSE(tooWide.has_value());
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n'));
 }

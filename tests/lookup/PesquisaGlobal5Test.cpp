@@ -20,8 +20,8 @@ using norva::db::Value;
 
 namespace {
 
-const auto *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 const char kWithRowId[] = "SELECT ROWID, RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\""
                           " FROM NORVA_MAT.FORNECEDOR";
@@ -62,8 +62,9 @@ TEST_F(PesquisaGlobal5Test, RowIdHiddenButCountedAndReturnable)
         int defaultField;
         QString selected; // empty: none
     };
-    const Case cases[]
-            = {{2, QStringLiteral("Nome")}, {3, QStringLiteral("Código")}, {1, QString()}};
+    const Case cases[] = { { 2, QStringLiteral("Nome") },
+                           { 3, QStringLiteral("Código") },
+                           { 1, QString() } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.defaultField);
         open(
@@ -91,7 +92,7 @@ TEST_F(PesquisaGlobal5Test, RowIdHiddenButCountedAndReturnable)
                 EXPECT_FALSE(showsRowId(f.DBGrid1));
                 clickTitle(f.DBGrid1, 2); // the shown "Código"
                 EXPECT_EQ(column(f.DBGrid1, 2),
-                          QStringList({QStringLiteral("2"), QStringLiteral("11")}));
+                          QStringList({ QStringLiteral("2"), QStringLiteral("11") }));
                 EXPECT_FALSE(showsRowId(f.DBGrid1));
                 key(&f, Qt::Key_Return);
             },
@@ -106,8 +107,8 @@ TEST_F(PesquisaGlobal5Test, OperatorOrderAndInitialOrder)
     {
         int defaultOperator;
         const char *text;
-    } operators[]
-            = {{1, "Iniciado"}, {2, "Finalizado"}, {3, "Contendo"}, {4, "="}, {9, "<>"}, {10, ""}};
+    } operators[] = { { 1, "Iniciado" }, { 2, "Finalizado" }, { 3, "Contendo" },
+                      { 4, "=" },        { 9, "<>" },         { 10, "" } };
     for (const auto &o : operators) {
         SCOPED_TRACE(o.defaultOperator);
         open(
@@ -187,10 +188,10 @@ TEST_F(PesquisaGlobal5Test, KeyboardTable)
 {
     // Enter in the operator list, the column list or a case choice accepts the current row.
     const std::function<QWidget *(TF_PesquisaGlobal5 &)> acceptingPlaces[] = {
-            [](TF_PesquisaGlobal5 &f) { return f.ComboBox2; },
-            [](TF_PesquisaGlobal5 &f) { return f.ComboBox1; },
-            [](TF_PesquisaGlobal5 &f) { return f.RadioMinuscula; },
-            [](TF_PesquisaGlobal5 &f) { return f.DBGrid1; },
+        [](TF_PesquisaGlobal5 &f) { return f.ComboBox2; },
+        [](TF_PesquisaGlobal5 &f) { return f.ComboBox1; },
+        [](TF_PesquisaGlobal5 &f) { return f.RadioMinuscula; },
+        [](TF_PesquisaGlobal5 &f) { return f.DBGrid1; },
     };
     for (auto place : acceptingPlaces) {
         const Value code = open([&](TF_PesquisaGlobal5 &f) {

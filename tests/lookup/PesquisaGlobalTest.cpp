@@ -24,8 +24,8 @@ using norva::db::Value;
 
 namespace {
 
-const auto *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 TEST(OrdenaColunaTest, StatementForEachShapeOfStatement)
 {
@@ -39,41 +39,40 @@ TEST(OrdenaColunaTest, StatementForEachShapeOfStatement)
         QString statement;
     };
     const Case cases[] = {
-            {"condition kept, first click ascending",
-             QStringLiteral("select a \"A\" from t\r\nwhere a > 1\r\n"), QStringLiteral("A"),
-             QStringLiteral("select a \"A\" from t\r\n where a > 1 order by \"A\"") + asc},
-            {"the caller's order replaced",
-             QStringLiteral("select a from t where a = :X order by b desc\r\n"),
-             QStringLiteral("A"),
-             QStringLiteral("select a from t  where a = :X order by \"A\"") + asc},
-            {"second click descending",
-             QStringLiteral("select a from t where a = 1 order by \"A\"") + asc
-                     + QStringLiteral("\r\n"),
-             QStringLiteral("A"),
-             QStringLiteral("select a from t  where a = 1 order by \"A\"") + desc},
-            {"third click ascending again",
-             QStringLiteral("select a from t where a = 1 order by \"A\"") + desc
-                     + QStringLiteral("\r\n"),
-             QStringLiteral("A"),
-             QStringLiteral("select a from t  where a = 1 order by \"A\"") + asc},
-            {"another column starts ascending",
-             QStringLiteral("select a from t where a = 1 order by \"A\"") + asc
-                     + QStringLiteral("\r\n"),
-             QStringLiteral("B"),
-             QStringLiteral("select a from t  where a = 1 order by \"B\"") + asc},
-            {"order part exactly the quoted name",
-             QStringLiteral("select a from t where a = 1 order by \"A\"\r\n"), QStringLiteral("A"),
-             QStringLiteral("select a from t  where a = 1 order by \"A\"") + asc},
-            {"order without condition", QStringLiteral("select a from t order by b\r\n"),
-             QStringLiteral("A"),
-             // Without "where" the condition part starts at the sixth character.
-             QStringLiteral("select a from t  where t a from t order by \"A\"") + asc},
-            {"quote inside the column name", QStringLiteral("select 1 from t where 1=1\r\n"),
-             QStringLiteral("a\"b"),
-             QStringLiteral("select 1 from t  where 1=1 order by \"a\"\"b\"") + asc},
-            {"keywords found without regard to case",
-             QStringLiteral("SELECT A FROM T WHERE A = 1 ORDER BY B\r\n"), QStringLiteral("A"),
-             QStringLiteral("SELECT A FROM T  where A = 1 order by \"A\"") + asc},
+        { "condition kept, first click ascending",
+          QStringLiteral("select a \"A\" from t\r\nwhere a > 1\r\n"), QStringLiteral("A"),
+          QStringLiteral("select a \"A\" from t\r\n where a > 1 order by \"A\"") + asc },
+        { "the caller's order replaced",
+          QStringLiteral("select a from t where a = :X order by b desc\r\n"), QStringLiteral("A"),
+          QStringLiteral("select a from t  where a = :X order by \"A\"") + asc },
+        { "second click descending",
+          QStringLiteral("select a from t where a = 1 order by \"A\"") + asc
+                  + QStringLiteral("\r\n"),
+          QStringLiteral("A"),
+          QStringLiteral("select a from t  where a = 1 order by \"A\"") + desc },
+        { "third click ascending again",
+          QStringLiteral("select a from t where a = 1 order by \"A\"") + desc
+                  + QStringLiteral("\r\n"),
+          QStringLiteral("A"),
+          QStringLiteral("select a from t  where a = 1 order by \"A\"") + asc },
+        { "another column starts ascending",
+          QStringLiteral("select a from t where a = 1 order by \"A\"") + asc
+                  + QStringLiteral("\r\n"),
+          QStringLiteral("B"),
+          QStringLiteral("select a from t  where a = 1 order by \"B\"") + asc },
+        { "order part exactly the quoted name",
+          QStringLiteral("select a from t where a = 1 order by \"A\"\r\n"), QStringLiteral("A"),
+          QStringLiteral("select a from t  where a = 1 order by \"A\"") + asc },
+        { "order without condition", QStringLiteral("select a from t order by b\r\n"),
+          QStringLiteral("A"),
+          // Without "where" the condition part starts at the sixth character.
+          QStringLiteral("select a from t  where t a from t order by \"A\"") + asc },
+        { "quote inside the column name", QStringLiteral("select 1 from t where 1=1\r\n"),
+          QStringLiteral("a\"b"),
+          QStringLiteral("select 1 from t  where 1=1 order by \"a\"\"b\"") + asc },
+        { "keywords found without regard to case",
+          QStringLiteral("SELECT A FROM T WHERE A = 1 ORDER BY B\r\n"), QStringLiteral("A"),
+          QStringLiteral("SELECT A FROM T  where A = 1 order by \"A\"") + asc },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,10 +81,10 @@ TEST(OrdenaColunaTest, StatementForEachShapeOfStatement)
 }
 
 // Names and codes of the fixture's suppliers, by the caller's statement with WordSearch.
-const char kCallerSql[]
-        = "SELECT RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\" FROM NORVA_MAT.FORNECEDOR\n"
-          "WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch\n"
-          "ORDER BY CODIGO_FORNECEDOR";
+const char kCallerSql[] =
+        "SELECT RAZAO_SOCIAL \"Nome\", CODIGO_FORNECEDOR \"Código\" FROM NORVA_MAT.FORNECEDOR\n"
+        "WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch\n"
+        "ORDER BY CODIGO_FORNECEDOR";
 
 class PesquisaGlobalTest : public LookupTest
 {
@@ -120,18 +119,18 @@ TEST_F(PesquisaGlobalTest, SearchModesFillTheWordSearchParameter)
     const QString acaoOtica = QStringLiteral("ação ótica ltda");
     const QString acaoComercial = QStringLiteral("AÇÃO Comercial");
     const Case cases[] = {
-            {1, QStringLiteral("ão"), QStringLiteral("%ãO%"), {}}, // only a to z change case
-            {1, QStringLiteral("AÇÃO"), QStringLiteral("%AÇÃO%"),
-             sorted({acaoOtica, acaoComercial})},
-            {2,
-             QStringLiteral(" forn "),
-             QStringLiteral("FORN%"),
-             {QStringLiteral("Fornecedor Dez")}},
-            {3, QStringLiteral("ltda"), QStringLiteral("%LTDA"), {acaoOtica}},
-            {3, QStringLiteral("0%"), QStringLiteral("%0%"), {QStringLiteral("Zeta 100%")}},
-            {1, QString(), QStringLiteral("%%"),
-             sorted({acaoOtica, acaoComercial, QStringLiteral("Fornecedor Dez"),
-                     QStringLiteral("Peças_Sul"), QStringLiteral("Zeta 100%")})},
+        { 1, QStringLiteral("ão"), QStringLiteral("%ãO%"), {} }, // only a to z change case
+        { 1, QStringLiteral("AÇÃO"), QStringLiteral("%AÇÃO%"),
+          sorted({ acaoOtica, acaoComercial }) },
+        { 2,
+          QStringLiteral(" forn "),
+          QStringLiteral("FORN%"),
+          { QStringLiteral("Fornecedor Dez") } },
+        { 3, QStringLiteral("ltda"), QStringLiteral("%LTDA"), { acaoOtica } },
+        { 3, QStringLiteral("0%"), QStringLiteral("%0%"), { QStringLiteral("Zeta 100%") } },
+        { 1, QString(), QStringLiteral("%%"),
+          sorted({ acaoOtica, acaoComercial, QStringLiteral("Fornecedor Dez"),
+                   QStringLiteral("Peças_Sul"), QStringLiteral("Zeta 100%") }) },
     };
     open([&](TF_PesquisaGlobal &f) {
         // At show: an empty box, the parameter two percent signs, every row listed.
@@ -140,7 +139,7 @@ TEST_F(PesquisaGlobalTest, SearchModesFillTheWordSearchParameter)
         EXPECT_EQ(f.Query.param(QStringLiteral("WordSearch")).value().asText(),
                   QStringLiteral("%%"));
         EXPECT_EQ(f.DBGrid1->rowCount(), 5);
-        QRadioButton *modes[] = {nullptr, f.RadioButton1, f.RadioButton2, f.RadioButton3};
+        QRadioButton *modes[] = { nullptr, f.RadioButton1, f.RadioButton2, f.RadioButton3 };
         for (const Case &c : cases) {
             SCOPED_TRACE(QStringLiteral("%1 [%2]").arg(c.mode).arg(c.typed).toStdString());
             QTest::mouseClick(modes[c.mode], Qt::LeftButton);
@@ -204,7 +203,7 @@ TEST_F(PesquisaGlobalTest, KeysOfThePanelAndOfTheGrid)
         // F3 in the grid searches.
         f.DBGrid1->setFocus();
         key(&f, Qt::Key_F3);
-        EXPECT_EQ(column(f.DBGrid1, 0), QStringList {QStringLiteral("Fornecedor Dez")});
+        EXPECT_EQ(column(f.DBGrid1, 0), QStringList{ QStringLiteral("Fornecedor Dez") });
         key(&f, Qt::Key_Escape);
         EXPECT_FALSE(f.isVisible());
     });
@@ -232,20 +231,20 @@ TEST_F(PesquisaGlobalTest, TitleClicksToggleTheOrderAndKeepTheCondition)
         key(&f, Qt::Key_Return);
         const QStringList codes = column(f.DBGrid1, 1);
         ASSERT_EQ(codes,
-                  QStringList({QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("11"),
-                               QStringLiteral("100")}));
+                  QStringList({ QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("11"),
+                                QStringLiteral("100") }));
         clickTitle(f.DBGrid1, 1);
         EXPECT_EQ(column(f.DBGrid1, 1), codes);
         clickTitle(f.DBGrid1, 1);
         EXPECT_EQ(column(f.DBGrid1, 1),
-                  QStringList({QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("9"),
-                               QStringLiteral("2")}));
+                  QStringList({ QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("9"),
+                                QStringLiteral("2") }));
         clickTitle(f.DBGrid1, 1);
         EXPECT_EQ(column(f.DBGrid1, 1), codes);
         clickTitle(f.DBGrid1, 0);
         EXPECT_EQ(column(f.DBGrid1, 0),
-                  QStringList({QStringLiteral("AÇÃO Comercial"), QStringLiteral("Peças_Sul"),
-                               QStringLiteral("Zeta 100%"), QStringLiteral("ação ótica ltda")}));
+                  QStringList({ QStringLiteral("AÇÃO Comercial"), QStringLiteral("Peças_Sul"),
+                                QStringLiteral("Zeta 100%"), QStringLiteral("ação ótica ltda") }));
         // One line now, the parameter and its value kept.
         EXPECT_EQ(f.Query.lines().size(), 1);
         EXPECT_EQ(f.Query.param(QStringLiteral("WordSearch")).value().asText(),

@@ -33,10 +33,11 @@ class DataModuleTest : public ::testing::Test
 protected:
     TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    ScopedEnvironment settingsPath {"NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")};
+    ScopedEnvironment settingsPath{ "NORVA_SETTINGS",
+                                    erp.folder() + QStringLiteral("/norva.conf") };
     QTemporaryDir translationFolder;
-    std::unique_ptr<HostConnection> host
-            = std::make_unique<HostConnection>(QStringLiteral("Host_Base"), erp);
+    std::unique_ptr<HostConnection> host =
+            std::make_unique<HostConnection>(QStringLiteral("Host_Base"), erp);
     std::unique_ptr<TDataModule_Library> dm;
 
     void create() { dm = std::make_unique<TDataModule_Library>(nullptr, translationFolder.path()); }
@@ -71,8 +72,8 @@ TEST_F(DataModuleTest, CreationGivesTheConnectionItsSettingsAndOpensNothing)
     EXPECT_FALSE(list.contains(QStringLiteral("RolePassword")));
 
     EXPECT_EQ(dm->siLangDispatcher_Main->languages(),
-              (QStringList {QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
-                            QStringLiteral("English")}));
+              (QStringList{ QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                            QStringLiteral("English") }));
     EXPECT_EQ(language(), 1);
     EXPECT_TRUE(dialogs->messages.empty());
 }
@@ -120,7 +121,7 @@ TEST_P(HandOverCases, RebuildsTheParametersAndTheLanguageFromTheRows)
     EXPECT_EQ(language(), c.expectedLanguage);
     EXPECT_EQ(dm->Database1->state(), Database::State::Adopted);
     EXPECT_EQ(dm->Database1->handle(), host->handle());
-    EXPECT_EQ(host->sessionRows(), QStringList {QStringLiteral("OUTRO")});
+    EXPECT_EQ(host->sessionRows(), QStringList{ QStringLiteral("OUTRO") });
 }
 
 const QString M = QStringLiteral("*BDE*");
@@ -128,47 +129,48 @@ const QString M = QStringLiteral("*BDE*");
 INSTANTIATE_TEST_SUITE_P(
         Rows, HandOverCases,
         ::testing::Values(
-                HandOverCase {"ServerNameAndLanguage",
-                              {{M + "SERVER NAME", QStringLiteral("X"), 1},
-                               {M + "LANGUAGE", QStringLiteral("2"), 2}},
-                              {QStringLiteral("SERVER NAME=X"), QStringLiteral("LANGUAGE=2")},
-                              2},
-                HandOverCase {"TakenInPositionOrder",
-                              {{M + "C", QStringLiteral("3"), 30},
-                               {M + "A", QStringLiteral("1"), 10},
-                               {M + "B", QStringLiteral("2"), 20}},
-                              {QStringLiteral("A=1"), QStringLiteral("B=2"), QStringLiteral("C=3")},
-                              1},
-                HandOverCase {"EveryMarkerRemoved",
-                              {{M + "A" + M + "B", QStringLiteral("v"), 1}},
-                              {QStringLiteral("AB=v")},
-                              1},
-                HandOverCase {"NullValueGivesAnEmptyValue",
-                              {{M + "USER NAME", std::nullopt, 1}},
-                              {QStringLiteral("USER NAME=")},
-                              1},
-                HandOverCase {"NoRowsEmptiesTheList", {}, {}, 1},
-                HandOverCase {"LanguageNotAWholeNumber",
-                              {{M + "LANGUAGE", QStringLiteral("2.5"), 1}},
-                              {QStringLiteral("LANGUAGE=2.5")},
-                              1},
-                HandOverCase {"LanguageText",
-                              {{M + "LANGUAGE", QStringLiteral("dois"), 1}},
-                              {QStringLiteral("LANGUAGE=dois")},
-                              1},
-                HandOverCase {"LanguageNameInLowerCase",
-                              {{M + "language", QStringLiteral("3"), 1}},
-                              {QStringLiteral("language=3")},
-                              3},
-                HandOverCase {"LanguageOutsideTheListIsStored",
-                              {{M + "LANGUAGE", QStringLiteral("7"), 1}},
-                              {QStringLiteral("LANGUAGE=7")},
-                              7},
-                HandOverCase {"DuplicateNamesKeepBothFirstWins",
-                              {{M + "LANGUAGE", QStringLiteral("3"), 5},
-                               {M + "LANGUAGE", QStringLiteral("2"), 1}},
-                              {QStringLiteral("LANGUAGE=2"), QStringLiteral("LANGUAGE=3")},
-                              2}),
+                HandOverCase{ "ServerNameAndLanguage",
+                              { { M + "SERVER NAME", QStringLiteral("X"), 1 },
+                                { M + "LANGUAGE", QStringLiteral("2"), 2 } },
+                              { QStringLiteral("SERVER NAME=X"), QStringLiteral("LANGUAGE=2") },
+                              2 },
+                HandOverCase{
+                        "TakenInPositionOrder",
+                        { { M + "C", QStringLiteral("3"), 30 },
+                          { M + "A", QStringLiteral("1"), 10 },
+                          { M + "B", QStringLiteral("2"), 20 } },
+                        { QStringLiteral("A=1"), QStringLiteral("B=2"), QStringLiteral("C=3") },
+                        1 },
+                HandOverCase{ "EveryMarkerRemoved",
+                              { { M + "A" + M + "B", QStringLiteral("v"), 1 } },
+                              { QStringLiteral("AB=v") },
+                              1 },
+                HandOverCase{ "NullValueGivesAnEmptyValue",
+                              { { M + "USER NAME", std::nullopt, 1 } },
+                              { QStringLiteral("USER NAME=") },
+                              1 },
+                HandOverCase{ "NoRowsEmptiesTheList", {}, {}, 1 },
+                HandOverCase{ "LanguageNotAWholeNumber",
+                              { { M + "LANGUAGE", QStringLiteral("2.5"), 1 } },
+                              { QStringLiteral("LANGUAGE=2.5") },
+                              1 },
+                HandOverCase{ "LanguageText",
+                              { { M + "LANGUAGE", QStringLiteral("dois"), 1 } },
+                              { QStringLiteral("LANGUAGE=dois") },
+                              1 },
+                HandOverCase{ "LanguageNameInLowerCase",
+                              { { M + "language", QStringLiteral("3"), 1 } },
+                              { QStringLiteral("language=3") },
+                              3 },
+                HandOverCase{ "LanguageOutsideTheListIsStored",
+                              { { M + "LANGUAGE", QStringLiteral("7"), 1 } },
+                              { QStringLiteral("LANGUAGE=7") },
+                              7 },
+                HandOverCase{ "DuplicateNamesKeepBothFirstWins",
+                              { { M + "LANGUAGE", QStringLiteral("3"), 5 },
+                                { M + "LANGUAGE", QStringLiteral("2"), 1 } },
+                              { QStringLiteral("LANGUAGE=2"), QStringLiteral("LANGUAGE=3") },
+                              2 }),
         [](const ::testing::TestParamInfo<HandOverCase> &info) {
             return std::string(info.param.label);
         });
@@ -180,7 +182,7 @@ TEST_F(DataModuleTest, MarkerIsCaseSensitive)
     dm->RecebeConexao(host->handle());
     EXPECT_EQ(params(), QStringList());
     EXPECT_EQ(language(), 1);
-    EXPECT_EQ(host->sessionRows(), QStringList {QStringLiteral("*bde*LANGUAGE")});
+    EXPECT_EQ(host->sessionRows(), QStringList{ QStringLiteral("*bde*LANGUAGE") });
 }
 
 TEST_F(DataModuleTest, AdoptedConnectionWorksInTheHostsSession)
@@ -212,7 +214,7 @@ TEST_F(DataModuleTest, SecondHandOverReplacesTheFirstAndClosesOpenResults)
     dm->RecebeConexao(other.handle());
 
     EXPECT_FALSE(open.isOpen());
-    EXPECT_EQ(params(), QStringList {QStringLiteral("SECOND=2")});
+    EXPECT_EQ(params(), QStringList{ QStringLiteral("SECOND=2") });
     EXPECT_EQ(language(), 1);
     EXPECT_EQ(dm->Database1->handle(), other.handle());
     EXPECT_EQ(EmpresaAtual(), 2);
@@ -246,12 +248,12 @@ TEST_F(DataModuleTest, UnknownHandleLeavesTheConnectionClosed)
 // fails the chosen statement.
 TEST_F(DataModuleTest, FailureReadingOrDeletingTheRowsChangesNothing)
 {
-    for (const QString &failOn : {QStringLiteral("select * from norva.norva_session"),
-                                  QStringLiteral("delete norva.norva_session")}) {
+    for (const QString &failOn : { QStringLiteral("select * from norva.norva_session"),
+                                   QStringLiteral("delete norva.norva_session") }) {
         SCOPED_TRACE(failOn.toStdString());
         dm.reset();
-        std::shared_ptr<WrappingDriver::State> driver
-                = WrappingDriver::install(QStringLiteral("WRAPPED"));
+        std::shared_ptr<WrappingDriver::State> driver =
+                WrappingDriver::install(QStringLiteral("WRAPPED"));
         HostConnection wrapped(QStringLiteral("Host_Wrapped"), erp, QStringLiteral("WRAPPED"));
         create();
         wrapped.writeParameter(QStringLiteral("LANGUAGE"), QStringLiteral("3"), 1);
@@ -275,8 +277,8 @@ TEST_F(DataModuleTest, FailureReadingOrDeletingTheRowsChangesNothing)
         EXPECT_EQ(params(), before);
         EXPECT_EQ(language(), 3);
         EXPECT_EQ(wrapped.sessionRows(),
-                  (QStringList {QStringLiteral("*BDE*LANGUAGE"),
-                                QStringLiteral("*BDE*SERVER NAME")}));
+                  (QStringList{ QStringLiteral("*BDE*LANGUAGE"),
+                                QStringLiteral("*BDE*SERVER NAME") }));
         dm.reset();
     }
 }
@@ -306,8 +308,8 @@ TEST_F(DataModuleTest, SetEmpresaSetsTheSessionsCompany)
 TEST_F(DataModuleTest, SelfConnectionEnablesTheRoleAndSetsCompanyOne)
 {
     erp.writeSettingsFile(erp.settingsLines());
-    std::shared_ptr<WrappingDriver::State> driver
-            = WrappingDriver::install(QStringLiteral("WRAPPED"));
+    std::shared_ptr<WrappingDriver::State> driver =
+            WrappingDriver::install(QStringLiteral("WRAPPED"));
     create();
     dm->Database1->setDriverName(QStringLiteral("WRAPPED"));
 
@@ -366,18 +368,18 @@ TEST_F(DataModuleTest, WrongRolePasswordFailsWithTheServersErrorAndKeepsTheConne
 
 TEST_F(DataModuleTest, MalformedRolePasswordIsRefusedBeforeAnySetRole)
 {
-    const QStringList malformed {QString(),
+    const QStringList malformed{ QString(),
                                  QStringLiteral("SHORT1"),
                                  QStringLiteral("rolepassword0123456789abcdefg"),
                                  QStringLiteral("ROLEPASSWORD0123456789ABCDEF; "),
                                  QStringLiteral("ROLEPASSWORD0123456789ABCDEFGH"),
-                                 QStringLiteral("ROLEPASSWÖRD0123456789ABCDEFG")};
+                                 QStringLiteral("ROLEPASSWÖRD0123456789ABCDEFG") };
     for (const QString &password : malformed) {
         SCOPED_TRACE(password.toStdString());
         dm.reset();
         erp.writeSettingsFile(erp.settingsLines(password));
-        std::shared_ptr<WrappingDriver::State> driver
-                = WrappingDriver::install(QStringLiteral("WRAPPED"));
+        std::shared_ptr<WrappingDriver::State> driver =
+                WrappingDriver::install(QStringLiteral("WRAPPED"));
         create();
         dm->Database1->setDriverName(QStringLiteral("WRAPPED"));
         try {
@@ -417,15 +419,15 @@ TEST(DefaultCompanyTest, ReadsTheNumberOrFallsBackToOne)
         QStringList lines;
         double expected;
     };
-    const std::vector<Case> cases {
-            {{}, 1},
-            {{QStringLiteral("DEFAULT COMPANY=2")}, 2},
-            {{QStringLiteral("default company= 7 ")}, 7},
-            {{QStringLiteral("DEFAULT COMPANY=")}, 1},
-            {{QStringLiteral("DEFAULT COMPANY=dois")}, 1},
-            {{QStringLiteral("DEFAULT COMPANY=3"), QStringLiteral("DEFAULT COMPANY=4")}, 3},
-            {{QStringLiteral("DEFAULT COMPANY=2") + separator + QStringLiteral("5")}, 2.5},
-            {{QStringLiteral("DEFAULT COMPANY=2") + other + QStringLiteral("5")}, 1},
+    const std::vector<Case> cases{
+        { {}, 1 },
+        { { QStringLiteral("DEFAULT COMPANY=2") }, 2 },
+        { { QStringLiteral("default company= 7 ") }, 7 },
+        { { QStringLiteral("DEFAULT COMPANY=") }, 1 },
+        { { QStringLiteral("DEFAULT COMPANY=dois") }, 1 },
+        { { QStringLiteral("DEFAULT COMPANY=3"), QStringLiteral("DEFAULT COMPANY=4") }, 3 },
+        { { QStringLiteral("DEFAULT COMPANY=2") + separator + QStringLiteral("5") }, 2.5 },
+        { { QStringLiteral("DEFAULT COMPANY=2") + other + QStringLiteral("5") }, 1 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(defaultCompany(norva::db::ParamList(c.lines)), c.expected)
@@ -463,11 +465,11 @@ TEST_F(DataModuleTest, RefusedSettingsFileIsToldAndCreationGoesOnWithoutIt)
         QFile::Permissions permissions;
         QStringList lines;
     };
-    const std::vector<Case> cases {
-            {"readable by its group", ownerOnly | QFile::ReadGroup, erp.settingsLines()},
-            {"readable by others", ownerOnly | QFile::ReadOther, erp.settingsLines()},
-            {"malformed", ownerOnly,
-             erp.settingsLines() << QStringLiteral("linha sem sinal de igual")},
+    const std::vector<Case> cases{
+        { "readable by its group", ownerOnly | QFile::ReadGroup, erp.settingsLines() },
+        { "readable by others", ownerOnly | QFile::ReadOther, erp.settingsLines() },
+        { "malformed", ownerOnly,
+          erp.settingsLines() << QStringLiteral("linha sem sinal de igual") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -573,15 +575,15 @@ TEST_F(TranslationFileTest, UnreadableFileIsToldAndCreationGoesOn)
         const char *label;
         std::function<void()> make;
     };
-    const std::vector<Case> cases {
-            {"folder in its place",
-             [this] {
-                 ASSERT_TRUE(QDir().mkpath(translationFile()));
-             }},
-            {"malformed",
-             [this] {
-                 writeTranslationFile("[Languages]\nPortuguês\n[Português]\nsem separador\n");
-             }},
+    const std::vector<Case> cases{
+        { "folder in its place",
+          [this] {
+              ASSERT_TRUE(QDir().mkpath(translationFile()));
+          } },
+        { "malformed",
+          [this] {
+              writeTranslationFile("[Languages]\nPortuguês\n[Português]\nsem separador\n");
+          } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -638,17 +640,17 @@ TEST(TranslationFileParseTest, EscapesCommentsAndFirstTranslationWins)
 
 TEST(TranslationFileParseTest, MalformedFilesAreRefusedNamingTheFile)
 {
-    const std::vector<std::pair<const char *, QByteArray>> cases {
-            {"empty", ""},
-            {"no languages section", "[Um]\nCtx/a=b\n"},
-            {"no language listed", "[Languages]\n"},
-            {"line outside any section", "Ctx/a=b\n[Languages]\nUm\n[Um]\n"},
-            {"section of an unlisted language", "[Languages]\nUm\n[Um]\n[Dois]\n"},
-            {"missing section of a listed language", "[Languages]\nUm\nDois\n[Um]\n"},
-            {"language listed twice", "[Languages]\nUm\nUm\n[Um]\n"},
-            {"section twice", "[Languages]\nUm\n[Um]\n[Um]\n"},
-            {"mapping without a context", "[Languages]\nUm\n[Um]\n/a=b\n"},
-            {"mapping without '='", "[Languages]\nUm\n[Um]\nCtx/a\\=b\n"},
+    const std::vector<std::pair<const char *, QByteArray>> cases{
+        { "empty", "" },
+        { "no languages section", "[Um]\nCtx/a=b\n" },
+        { "no language listed", "[Languages]\n" },
+        { "line outside any section", "Ctx/a=b\n[Languages]\nUm\n[Um]\n" },
+        { "section of an unlisted language", "[Languages]\nUm\n[Um]\n[Dois]\n" },
+        { "missing section of a listed language", "[Languages]\nUm\nDois\n[Um]\n" },
+        { "language listed twice", "[Languages]\nUm\nUm\n[Um]\n" },
+        { "section twice", "[Languages]\nUm\n[Um]\n[Um]\n" },
+        { "mapping without a context", "[Languages]\nUm\n[Um]\n/a=b\n" },
+        { "mapping without '='", "[Languages]\nUm\n[Um]\nCtx/a\\=b\n" },
     };
     for (const auto &[label, content] : cases) {
         SCOPED_TRACE(label);

@@ -18,8 +18,7 @@ inline const std::string pluginPath = std::string(NORVA_BINARY_DIR "/lib/") + kM
 class LoadedPlugin
 {
 public:
-    LoadedPlugin()
-        : m_handle(dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL))
+    LoadedPlugin() : m_handle(dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL))
     {
         if (!m_handle)
             throw std::runtime_error(dlerror());

@@ -31,8 +31,9 @@ class ModuleLibraryTest : public ::testing::Test
 protected:
     TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    ScopedEnvironment settingsPath {"NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")};
-    HostConnection host {QStringLiteral("Host_Base"), erp};
+    ScopedEnvironment settingsPath{ "NORVA_SETTINGS",
+                                    erp.folder() + QStringLiteral("/norva.conf") };
+    HostConnection host{ QStringLiteral("Host_Base"), erp };
 };
 
 TEST_F(ModuleLibraryTest, LoadCreatesTheApplicationAndTheDataModuleWithoutConnecting)

@@ -43,8 +43,8 @@ QObject *dataModule()
 
 int activeLanguage()
 {
-    QObject *dispatcher
-            = dataModule()->findChild<QObject *>(QStringLiteral("siLangDispatcher_Main"));
+    QObject *dispatcher =
+            dataModule()->findChild<QObject *>(QStringLiteral("siLangDispatcher_Main"));
     return dispatcher ? dispatcher->property("activeLanguage").toInt() : -1;
 }
 
@@ -64,23 +64,23 @@ std::vector<DynamicSymbol> definedDynamicSymbols(const QString &path)
     const auto *header = reinterpret_cast<const Elf64_Ehdr *>(image.constData());
     if (image.size() < qsizetype(sizeof(Elf64_Ehdr)) || header->e_ident[EI_CLASS] != ELFCLASS64)
         throw std::runtime_error("not a 64-bit ELF file");
-    const auto *sections
-            = reinterpret_cast<const Elf64_Shdr *>(image.constData() + header->e_shoff);
+    const auto *sections =
+            reinterpret_cast<const Elf64_Shdr *>(image.constData() + header->e_shoff);
     std::vector<DynamicSymbol> symbols;
     for (int i = 0; i < header->e_shnum; ++i) {
         if (sections[i].sh_type != SHT_DYNSYM)
             continue;
         const Elf64_Shdr &strings = sections[sections[i].sh_link];
-        const auto *entries
-                = reinterpret_cast<const Elf64_Sym *>(image.constData() + sections[i].sh_offset);
+        const auto *entries =
+                reinterpret_cast<const Elf64_Sym *>(image.constData() + sections[i].sh_offset);
         const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
         for (std::size_t s = 0; s < count; ++s) {
             const Elf64_Sym &symbol = entries[s];
             const unsigned char binding = ELF64_ST_BIND(symbol.st_info);
             if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK))
                 continue;
-            symbols.push_back({std::string(image.constData() + strings.sh_offset + symbol.st_name),
-                               static_cast<unsigned char>(ELF64_ST_TYPE(symbol.st_info))});
+            symbols.push_back({ std::string(image.constData() + strings.sh_offset + symbol.st_name),
+                                static_cast<unsigned char>(ELF64_ST_TYPE(symbol.st_info)) });
         }
     }
     return symbols;
@@ -91,13 +91,15 @@ class PluginTest : public ::testing::Test
 protected:
     TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    ScopedEnvironment settingsPath {"NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")};
-    HostConnection host {QStringLiteral("Host_Base"), erp};
+    ScopedEnvironment settingsPath{ "NORVA_SETTINGS",
+                                    erp.folder() + QStringLiteral("/norva.conf") };
+    HostConnection host{ QStringLiteral("Host_Base"), erp };
 };
 
 TEST(PluginInterfaceTest, OnlyTheEntryPointsAreExportedFunctions)
 {
-    const std::set<std::string> entryPoints {kDBSyncName, kLibExitName, kReportEntryName, kPdfExportName};
+    const std::set<std::string> entryPoints{ kDBSyncName, kLibExitName, kReportEntryName,
+                                             kPdfExportName };
     std::set<std::string> functions;
     for (const DynamicSymbol &symbol : definedDynamicSymbols(QString::fromStdString(pluginPath))) {
         if (symbol.type == STT_FUNC || symbol.type == STT_GNU_IFUNC)
@@ -151,7 +153,7 @@ TEST_F(PluginTest, DBSyncHandsTheConnectionOver)
     EXPECT_EQ(dataBase->state(), Database::State::Adopted);
     EXPECT_EQ(dataBase->handle(), host.handle());
     EXPECT_EQ(dataBase->params().lines(),
-              (QStringList {QStringLiteral("SERVER NAME=X"), QStringLiteral("LANGUAGE=2")}));
+              (QStringList{ QStringLiteral("SERVER NAME=X"), QStringLiteral("LANGUAGE=2") }));
     EXPECT_EQ(activeLanguage(), 2);
     EXPECT_EQ(host.sessionRows(), QStringList());
     ASSERT_NE(Application::instance()->mainWindow(), nullptr);
@@ -172,7 +174,7 @@ TEST_F(PluginTest, SecondDBSyncWithAnotherHandleReplacesTheFirst)
 
     Database *dataBase = Session::instance().findDatabase(QStringLiteral("Data_Base"));
     EXPECT_EQ(dataBase->handle(), other.handle());
-    EXPECT_EQ(dataBase->params().lines(), QStringList {QStringLiteral("DEFAULT COMPANY=2")});
+    EXPECT_EQ(dataBase->params().lines(), QStringList{ QStringLiteral("DEFAULT COMPANY=2") });
     EXPECT_EQ(activeLanguage(), 1);
     plugin.libExit();
     EXPECT_TRUE(Session::instance().hasConnection(host.handle()));
@@ -181,8 +183,8 @@ TEST_F(PluginTest, SecondDBSyncWithAnotherHandleReplacesTheFirst)
 
 TEST_F(PluginTest, DBSyncFailureWhileReadingTheRowsKeepsTheHandleAndTheRows)
 {
-    std::shared_ptr<WrappingDriver::State> driver
-            = WrappingDriver::install(QStringLiteral("WRAPPED"));
+    std::shared_ptr<WrappingDriver::State> driver =
+            WrappingDriver::install(QStringLiteral("WRAPPED"));
     HostConnection wrapped(QStringLiteral("Host_Wrapped"), erp, QStringLiteral("WRAPPED"));
     LoadedPlugin plugin;
     wrapped.writeParameter(QStringLiteral("LANGUAGE"), QStringLiteral("2"), 1);
@@ -194,7 +196,7 @@ TEST_F(PluginTest, DBSyncFailureWhileReadingTheRowsKeepsTheHandleAndTheRows)
     EXPECT_EQ(dataBase->state(), Database::State::Adopted);
     EXPECT_EQ(dataBase->params().value(QStringLiteral("OPEN MODE")), QStringLiteral("READ/WRITE"));
     EXPECT_EQ(activeLanguage(), 1);
-    EXPECT_EQ(wrapped.sessionRows(), QStringList {QStringLiteral("*BDE*LANGUAGE")});
+    EXPECT_EQ(wrapped.sessionRows(), QStringList{ QStringLiteral("*BDE*LANGUAGE") });
     plugin.libExit();
 }
 

@@ -33,7 +33,8 @@ namespace {
 const auto *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 const QString kForm = QStringLiteral("F_RelOrdensCompraPrevisaoEntrega");
-const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+const QString kClockWarning =
+        QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
 
 // The report forms alive now, shown or not.
 QList<QWidget *> reportForms()
@@ -86,8 +87,9 @@ protected:
 
     TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    ScopedEnvironment settingsPath {"NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")};
-    HostConnection host {QStringLiteral("Host_Base"), erp};
+    ScopedEnvironment settingsPath{ "NORVA_SETTINGS",
+                                    erp.folder() + QStringLiteral("/norva.conf") };
+    HostConnection host{ QStringLiteral("Host_Base"), erp };
     LoadedPlugin plugin;
     QObject pollContext;
 };
@@ -101,19 +103,22 @@ TEST_F(ReportEntryPointTest, TheModalReportOpensOnlyWhenTheClocksAreAtMostThreeH
         bool opens;
     };
     const Case cases[] = {
-        {0, true}, {hours3, true}, {-hours3, true}, {hours3 + 1, false}, {-hours3 - 1, false},
-        {10 * 3600, false},
+        { 0, true },           { hours3, true },       { -hours3, true },
+        { hours3 + 1, false }, { -hours3 - 1, false }, { 10 * 3600, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.serverAhead);
         setServerClockAhead(c.serverAhead);
         dialogs->messages.clear();
         bool shown = false;
-        whenFormShown(&pollContext, [&](QWidget *form) {
-            shown = true;
-            EXPECT_TRUE(form->isModal());
-            form->close();
-        }, c.opens ? 1000 : 20);
+        whenFormShown(
+                &pollContext,
+                [&](QWidget *form) {
+                    shown = true;
+                    EXPECT_TRUE(form->isModal());
+                    form->close();
+                },
+                c.opens ? 1000 : 20);
         atTheStartOfASecond();
         plugin.report(nullptr, 1);
         EXPECT_EQ(shown, c.opens);
@@ -163,7 +168,7 @@ TEST_F(ReportEntryPointTest, TheWindowOfTheLoadedPluginShowsThePicturesOfItsButt
     const QList<QWidget *> forms = reportForms();
     ASSERT_EQ(forms.size(), 1);
     QList<QImage> pictures;
-    for (const char *name : {"B_Visualiza", "B_Imprime", "B_Sair", "b_fornecedor"}) {
+    for (const char *name : { "B_Visualiza", "B_Imprime", "B_Sair", "b_fornecedor" }) {
         SCOPED_TRACE(name);
         const auto *button = forms[0]->findChild<QToolButton *>(QLatin1String(name));
         ASSERT_NE(button, nullptr);
@@ -182,11 +187,12 @@ TEST_F(ReportEntryPointTest, TheWindowOfTheLoadedPluginShowsThePicturesOfItsButt
 
 TEST_F(ReportEntryPointTest, AFailingServerClockFailsTheCallInBothModesAndShowsNoForm)
 {
-    std::shared_ptr<WrappingDriver::State> driver = WrappingDriver::install(QStringLiteral("WRAPPED"));
+    std::shared_ptr<WrappingDriver::State> driver =
+            WrappingDriver::install(QStringLiteral("WRAPPED"));
     HostConnection wrapped(QStringLiteral("Host_Wrapped"), erp, QStringLiteral("WRAPPED"));
     plugin.dbSync(nullptr, wrapped.handle(), nullptr);
     driver->failOn = QStringLiteral("sysdate");
-    for (const std::uint8_t modal : {std::uint8_t(1), std::uint8_t(0)}) {
+    for (const std::uint8_t modal : { std::uint8_t(1), std::uint8_t(0) }) {
         SCOPED_TRACE(int(modal));
         EXPECT_THROW(plugin.report(nullptr, modal), norva::db::DatabaseError);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -211,7 +217,8 @@ TEST_F(ReportEntryPointTest, AfterLibExitTheReportFailsWithTheModulesError)
 QString pdfText(const QString &file)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  { QStringLiteral("-layout"), file, QStringLiteral("-") });
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -223,22 +230,28 @@ protected:
     {
         // Two orders of company 1 expected today, one of supplier 10 still awaited.
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        erp.exec(QStringLiteral(
-                "INSERT INTO \"NORVA_MAT.ORDEM_COMPRA\" (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
-                " CODIGO_EMPRESA, CODIGO_FORNECEDOR, PREVISAO_ENTREGA, DATA_EMISSAO, DATA_BAIXA,"
-                " VALOR_TOTAL, FRETE, DESCONTO, ACRESCIMOS, ENVIADA, USUARIO_CRIACAO) VALUES"
-                " (2026, 1, 1, 10, '%1 00:00:00', '%1 00:00:00', NULL, 150, 0, 0, 0, 1, 'COMPRADOR'),"
-                " (2026, 2, 1, 10, '%1 00:00:00', '%1 00:00:00', NULL, -20.5, 0, 0, 0, 1, 'COMPRADOR')")
+        erp.exec(QStringLiteral("INSERT INTO \"NORVA_MAT.ORDEM_COMPRA\" (ANO_ORDEM_COMPRA, "
+                                "NUMERO_ORDEM_COMPRA,"
+                                " CODIGO_EMPRESA, CODIGO_FORNECEDOR, PREVISAO_ENTREGA, "
+                                "DATA_EMISSAO, DATA_BAIXA,"
+                                " VALOR_TOTAL, FRETE, DESCONTO, ACRESCIMOS, ENVIADA, "
+                                "USUARIO_CRIACAO) VALUES"
+                                " (2026, 1, 1, 10, '%1 00:00:00', '%1 00:00:00', NULL, 150, 0, 0, "
+                                "0, 1, 'COMPRADOR'),"
+                                " (2026, 2, 1, 10, '%1 00:00:00', '%1 00:00:00', NULL, -20.5, 0, "
+                                "0, 0, 1, 'COMPRADOR')")
                          .arg(today)
                          .toUtf8()
                          .constData());
         erp.exec("INSERT INTO \"NORVA_MAT.ITEM_COMPRA\" VALUES"
-                 " (2026, 1, 1, 1000, 15, 0, 10, 150, 0, 1), (2026, 2, 2, 1000, 1, 0, -20.5, -20.5, 0, 1)");
+                 " (2026, 1, 1, 1000, 15, 0, 10, 150, 0, 1), (2026, 2, 2, 1000, 1, 0, -20.5, "
+                 "-20.5, 0, 1)");
         host.setCompany(1);
     }
 
     // Runs the export; the message it gave, empty on success.
-    QString run(const RelatorioPdfPedido &request, const QString &file, std::int32_t *pages = nullptr)
+    QString run(const RelatorioPdfPedido &request, const QString &file,
+                std::int32_t *pages = nullptr)
     {
         char message[512];
         std::fill(std::begin(message), std::end(message), 'x');
@@ -252,7 +265,10 @@ protected:
         return text;
     }
 
-    QString pdf(const char *name) const { return erp.folder() + QLatin1Char('/') + QLatin1String(name); }
+    QString pdf(const char *name) const
+    {
+        return erp.folder() + QLatin1Char('/') + QLatin1String(name);
+    }
 };
 
 TEST_F(PdfExportTest, WritesThePagesTheWindowWouldPrintInEitherFormat)
@@ -263,8 +279,10 @@ TEST_F(PdfExportTest, WritesThePagesTheWindowWouldPrintInEitherFormat)
     EXPECT_EQ(run(request, pdf("sintetico.pdf"), &pages), QString());
     EXPECT_EQ(pages, 1);
     const QString sintetico = pdfText(pdf("sintetico.pdf"));
-    EXPECT_TRUE(sintetico.contains(QStringLiteral("Ordens de Compra por Previsão de Entrega (Sintético)")));
-    EXPECT_TRUE(sintetico.contains(QStringLiteral("1 - EMPRESA UM")) || sintetico.contains(QStringLiteral("1 - Empresa Um")))
+    EXPECT_TRUE(sintetico.contains(
+            QStringLiteral("Ordens de Compra por Previsão de Entrega (Sintético)")));
+    EXPECT_TRUE(sintetico.contains(QStringLiteral("1 - EMPRESA UM"))
+                || sintetico.contains(QStringLiteral("1 - Empresa Um")))
             << sintetico;
     EXPECT_TRUE(sintetico.contains(QStringLiteral("129,50"))) << sintetico; // 150 - 20,50
     EXPECT_TRUE(sintetico.contains(QStringLiteral("-20,50"))) << sintetico;
@@ -287,7 +305,8 @@ TEST_F(PdfExportTest, WritesThePagesTheWindowWouldPrintInEitherFormat)
 TEST_F(PdfExportTest, RefusedRequestsGiveTheWindowsMessageAndWriteNothing)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString yesterday =
+            QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     const QByteArray todayText = today.toUtf8();
     const QByteArray yesterdayText = yesterday.toUtf8();
     struct Case
@@ -297,15 +316,18 @@ TEST_F(PdfExportTest, RefusedRequestsGiveTheWindowsMessageAndWriteNothing)
         QString message; // empty: any message
     };
     const Case cases[] = {
-        {"period backwards", [&](RelatorioPdfPedido &r) { r.dataInicial = todayText.constData();
-                                                          r.dataFinal = yesterdayText.constData(); },
-         QStringLiteral("Data de Inicio não pode ser maior que a data final!")},
-        {"no situation", [](RelatorioPdfPedido &r) { r.aguardando = r.parcial = r.integral = 0; },
-         QStringLiteral("É preciso selecionar uma situação!")},
-        {"empty first date", [](RelatorioPdfPedido &r) { r.dataInicial = ""; }, QString()},
-        {"not a date", [](RelatorioPdfPedido &r) { r.dataFinal = "31/02/2026"; }, QString()},
-        {"company the user may not see", [](RelatorioPdfPedido &r) { r.empresa = 3; }, QString()},
-        {"older request layout", [](RelatorioPdfPedido &r) { r.size = 8; }, QString()},
+        { "period backwards",
+          [&](RelatorioPdfPedido &r) {
+              r.dataInicial = todayText.constData();
+              r.dataFinal = yesterdayText.constData();
+          },
+          QStringLiteral("Data de Inicio não pode ser maior que a data final!") },
+        { "no situation", [](RelatorioPdfPedido &r) { r.aguardando = r.parcial = r.integral = 0; },
+          QStringLiteral("É preciso selecionar uma situação!") },
+        { "empty first date", [](RelatorioPdfPedido &r) { r.dataInicial = ""; }, QString() },
+        { "not a date", [](RelatorioPdfPedido &r) { r.dataFinal = "31/02/2026"; }, QString() },
+        { "company the user may not see", [](RelatorioPdfPedido &r) { r.empresa = 3; }, QString() },
+        { "older request layout", [](RelatorioPdfPedido &r) { r.size = 8; }, QString() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,7 +348,9 @@ TEST_F(PdfExportTest, RefusedRequestsGiveTheWindowsMessageAndWriteNothing)
     request.parcial = 0;
     request.integral = 0;
     char small[8];
-    EXPECT_NE(plugin.exportPdf(&request, pdf("x.pdf").toUtf8().constData(), nullptr, small, sizeof small), 0);
+    EXPECT_NE(plugin.exportPdf(&request, pdf("x.pdf").toUtf8().constData(), nullptr, small,
+                               sizeof small),
+              0);
     EXPECT_LT(std::strlen(small), sizeof small);
 }
 
@@ -336,14 +360,16 @@ TEST(ReportBeforeDBSyncTest, TheModuleConnectsOnItsOwnSettings)
     // settings, and the after-connect steps set the company context.
     TestErp erp;
     norva::test::ScopedRecordingDialogs dialogs;
-    ScopedEnvironment settings {"NORVA_SETTINGS", erp.writeSettingsFile(erp.settingsLines())};
+    ScopedEnvironment settings{ "NORVA_SETTINGS", erp.writeSettingsFile(erp.settingsLines()) };
     LoadedPlugin plugin;
     RelatorioPdfPedido request;
     request.empresa = 1;
     const QString file = erp.folder() + QStringLiteral("/sem-dbsync.pdf");
     char message[256] = {};
     std::int32_t pages = 0;
-    EXPECT_EQ(plugin.exportPdf(&request, file.toUtf8().constData(), &pages, message, sizeof message), 0)
+    EXPECT_EQ(
+            plugin.exportPdf(&request, file.toUtf8().constData(), &pages, message, sizeof message),
+            0)
             << message;
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(QFile::exists(file));

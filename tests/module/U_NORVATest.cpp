@@ -38,7 +38,7 @@ protected:
     }
 
     TestErp erp;
-    Database dataBase {QStringLiteral("Data_Base")};
+    Database dataBase{ QStringLiteral("Data_Base") };
 };
 
 QImage sampleImage()
@@ -100,11 +100,11 @@ QByteArray bmp8(qint32 width, qint32 height, quint32 compression, const QByteArr
 
 TEST_F(U_NORVATest, NomeEmpresaInCapitals)
 {
-    const std::vector<std::pair<double, QString>> cases {
-            {1, QStringLiteral("EMPRESA UM")},
-            {2, QStringLiteral("AÇÃO ÓTICA LTDA")},
-            {3, QStringLiteral("EMPRESA TRÊS")},
-            {99, QString()},
+    const std::vector<std::pair<double, QString>> cases{
+        { 1, QStringLiteral("EMPRESA UM") },
+        { 2, QStringLiteral("AÇÃO ÓTICA LTDA") },
+        { 3, QStringLiteral("EMPRESA TRÊS") },
+        { 99, QString() },
     };
     for (const auto &[code, expected] : cases)
         EXPECT_EQ(NomeEmpresa(code), expected) << code;
@@ -114,7 +114,7 @@ TEST_F(U_NORVATest, NomeEmpresaInCapitals)
 TEST_F(U_NORVATest, NomeEmpresaOfZeroOrLessRunsNoStatement)
 {
     // With the database unreachable, any statement would fail.
-    dataBase.setParams(QStringList {QStringLiteral("SERVER NAME=/nonexistent/erp.db")});
+    dataBase.setParams(QStringList{ QStringLiteral("SERVER NAME=/nonexistent/erp.db") });
     EXPECT_EQ(NomeEmpresa(0), QStringLiteral("<Todas>"));
     EXPECT_EQ(NomeEmpresa(-3), QStringLiteral("<Todas>"));
     EXPECT_EQ(dataBase.state(), Database::State::Closed);
@@ -131,26 +131,24 @@ TEST_F(U_NORVATest, LogotipoEmpresaSkipsOnlyAMatchingHeader)
         QByteArray value; // null: NULL in the column
         bool decoded;
     };
-    const std::vector<Case> cases {
-            {"plain BMP", plain, true},
-            {"matching header", header(1, 0x0100, quint32(plain.size())) + plain, true},
-            {"header with a wrong size", header(1, 0x0100, quint32(plain.size() + 1)) + plain,
-             false},
-            {"header with a wrong count", header(2, 0x0100, quint32(plain.size())) + plain, false},
-            {"header with a wrong type", header(1, 0x0200, quint32(plain.size())) + plain, false},
-            {"header alone", header(1, 0x0100, 0), false},
-            {"shorter than a header", QByteArrayLiteral("BM\x01"), false},
-            {"garbage", QByteArray(300, '\x5a'), false},
-            {"truncated BMP", plain.left(40), false},
-            {"truncated behind a header", header(1, 0x0100, 40) + plain.left(40), false},
-            {"hostile dimensions", hostileBmp(), false},
-            // Qt decodes these from memory it never wrote: the logo changed from run to run.
-            {"8-bit BMP cut to 78 bytes", bmp8(6, 4, 0, QByteArray(4 * 8, '\x10')).left(78), false},
-            {"8-bit BMP without its last row", bmp8(6, 4, 0, QByteArray(3 * 8, '\x10')), false},
-            {"RLE-compressed 8-bit BMP", bmp8(6, 4, 1, QByteArrayLiteral("\x02\x10\x00\x01")),
-             false},
-            {"pixels cut short", plain.left(plain.size() - 4), false},
-            {"no logo", QByteArray(), false},
+    const std::vector<Case> cases{
+        { "plain BMP", plain, true },
+        { "matching header", header(1, 0x0100, quint32(plain.size())) + plain, true },
+        { "header with a wrong size", header(1, 0x0100, quint32(plain.size() + 1)) + plain, false },
+        { "header with a wrong count", header(2, 0x0100, quint32(plain.size())) + plain, false },
+        { "header with a wrong type", header(1, 0x0200, quint32(plain.size())) + plain, false },
+        { "header alone", header(1, 0x0100, 0), false },
+        { "shorter than a header", QByteArrayLiteral("BM\x01"), false },
+        { "garbage", QByteArray(300, '\x5a'), false },
+        { "truncated BMP", plain.left(40), false },
+        { "truncated behind a header", header(1, 0x0100, 40) + plain.left(40), false },
+        { "hostile dimensions", hostileBmp(), false },
+        // Qt decodes these from memory it never wrote: the logo changed from run to run.
+        { "8-bit BMP cut to 78 bytes", bmp8(6, 4, 0, QByteArray(4 * 8, '\x10')).left(78), false },
+        { "8-bit BMP without its last row", bmp8(6, 4, 0, QByteArray(3 * 8, '\x10')), false },
+        { "RLE-compressed 8-bit BMP", bmp8(6, 4, 1, QByteArrayLiteral("\x02\x10\x00\x01")), false },
+        { "pixels cut short", plain.left(plain.size() - 4), false },
+        { "no logo", QByteArray(), false },
     };
     setCompany(1);
     // A whole 8-bit paletted BMP is a logo like any other.
@@ -192,14 +190,14 @@ TEST_F(U_NORVATest, UsuarioAtualIsTheSessionsUser)
 
 TEST_F(U_NORVATest, BuscaValorReturnsTheFirstColumnWithItsType)
 {
-    const Value supplier
-            = BuscaValor(QStringLiteral("NORVA_MAT.Fornecedor"), QStringLiteral("razao_social"),
-                         QStringLiteral("codigo_fornecedor"), Value::real(10));
+    const Value supplier =
+            BuscaValor(QStringLiteral("NORVA_MAT.Fornecedor"), QStringLiteral("razao_social"),
+                       QStringLiteral("codigo_fornecedor"), Value::real(10));
     EXPECT_EQ(supplier, Value::text(QStringLiteral("Fornecedor Dez")));
 
-    const Value family
-            = BuscaValor(QStringLiteral("NORVA_MAT.MATERIAL"), QStringLiteral("codigo_familia"),
-                         QStringLiteral("codigo_material"), Value::real(1000));
+    const Value family =
+            BuscaValor(QStringLiteral("NORVA_MAT.MATERIAL"), QStringLiteral("codigo_familia"),
+                       QStringLiteral("codigo_material"), Value::real(1000));
     ASSERT_FALSE(family.isNull());
     EXPECT_NE(family.type(), ValueType::Text);
     EXPECT_EQ(family.asInteger(), 100);

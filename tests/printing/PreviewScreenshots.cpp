@@ -35,116 +35,115 @@ public:
     SampleListing()
     {
         std::vector<MemoryDataSource::Row> rows;
-        const char *suppliers[] = {"Metalúrgica Paulista Ltda",    "Comercial Andrade & Filhos",
-                                   "Distribuidora Sul Minas S.A.", "Papelaria Central do Recife",
-                                   "Ferragens Oliveira ME",        "Química Industrial Vale"};
+        const char *suppliers[] = { "Metalúrgica Paulista Ltda",    "Comercial Andrade & Filhos",
+                                    "Distribuidora Sul Minas S.A.", "Papelaria Central do Recife",
+                                    "Ferragens Oliveira ME",        "Química Industrial Vale" };
         for (int i = 0; i < 120; ++i) {
             const QDate delivery = QDate(2024, 6, 3).addDays(i / 24 * 2);
-            rows.push_back({norva::db::Value::integer(1), norva::db::Value::integer(45120 + i * 7),
-                            norva::db::Value::integer(1000 + (i * 37) % 400),
-                            norva::db::Value::text(QString::fromUtf8(suppliers[(i * 5) % 6])),
-                            norva::db::Value::real(((i * 7919) % 250000) / 10.0 + 85.5),
-                            norva::db::Value::date(delivery)});
+            rows.push_back({ norva::db::Value::integer(1), norva::db::Value::integer(45120 + i * 7),
+                             norva::db::Value::integer(1000 + (i * 37) % 400),
+                             norva::db::Value::text(QString::fromUtf8(suppliers[(i * 5) % 6])),
+                             norva::db::Value::real(((i * 7919) % 250000) / 10.0 + 85.5),
+                             norva::db::Value::date(delivery) });
         }
         data = std::make_unique<MemoryDataSource>(
-                QStringList {"CODIGO_EMPRESA", "NUMERO_ORDEM_COMPRA", "CODIGO_FORNECEDOR",
-                             "RAZAO_FORNECEDOR", "VALOR_TOTAL", "PREVISAO_ENTREGA"},
+                QStringList{ "CODIGO_EMPRESA", "NUMERO_ORDEM_COMPRA", "CODIGO_FORNECEDOR",
+                             "RAZAO_FORNECEDOR", "VALOR_TOTAL", "PREVISAO_ENTREGA" },
                 std::move(rows));
         report.setDataSource(data.get());
 
         const FontSpec small = FontSpec::italicised(8);
         Band &header = report.pageHeader();
         header.setHeight(37.8);
-        header.add<LogoElement>(Box {1.6, 1.3, 41.0, 16.1});
+        header.add<LogoElement>(Box{ 1.6, 1.3, 41.0, 16.1 });
         header.add<TextElement>(
-                Box {68.5, 12.7, 128.5, 5.8},
+                Box{ 68.5, 12.7, 128.5, 5.8 },
                 QStringLiteral("Ordens de Compra por Previsão de Entrega (Sintético)"),
                 FontSpec::bolded(14), Align::Right);
         header.add<RuleElement>(0.0, 19.1, 197.6);
-        header.add<TextElement>(Box {7.5, 21.4, 12.1, 3.3}, QStringLiteral("Empresa:"), small,
+        header.add<TextElement>(Box{ 7.5, 21.4, 12.1, 3.3 }, QStringLiteral("Empresa:"), small,
                                 Align::Right);
-        header.add<TextElement>(Box {20.9, 21.4, 77.3, 3.3},
+        header.add<TextElement>(Box{ 20.9, 21.4, 77.3, 3.3 },
                                 QStringLiteral("1 - Norva Indústria e Comércio Ltda"), small);
-        header.add<TextElement>(Box {106.1, 21.4, 10.1, 3.3}, QStringLiteral("Família:"), small,
+        header.add<TextElement>(Box{ 106.1, 21.4, 10.1, 3.3 }, QStringLiteral("Família:"), small,
                                 Align::Right);
-        header.add<TextElement>(Box {117.5, 21.4, 78.1, 3.3}, QStringLiteral("0 - <Todas>"), small);
-        header.add<TextElement>(Box {8.9, 25.1, 10.7, 3.3}, QStringLiteral("Período:"), small,
+        header.add<TextElement>(Box{ 117.5, 21.4, 78.1, 3.3 }, QStringLiteral("0 - <Todas>"),
+                                small);
+        header.add<TextElement>(Box{ 8.9, 25.1, 10.7, 3.3 }, QStringLiteral("Período:"), small,
                                 Align::Right);
-        header.add<TextElement>(Box {20.9, 25.1, 40.0, 3.3},
+        header.add<TextElement>(Box{ 20.9, 25.1, 40.0, 3.3 },
                                 QStringLiteral("03/06/2024 a 11/06/2024"), small);
-        header.add<TextElement>(Box {4.0, 28.8, 15.6, 3.3}, QStringLiteral("Situação:"), small,
+        header.add<TextElement>(Box{ 4.0, 28.8, 15.6, 3.3 }, QStringLiteral("Situação:"), small,
                                 Align::Right);
-        const char *situations[]
-                = {"Aguardando Recebimento", "Recebimento Parcial", "Recebimento Integral"};
+        const char *situations[] = { "Aguardando Recebimento", "Recebimento Parcial",
+                                     "Recebimento Integral" };
         for (int i = 0; i < 3; ++i) {
-            header.add<CheckBoxElement>(Box {20.9 + i * 45.0, 28.8, 3.3, 3.3}, i != 2);
-            header.add<TextElement>(Box {25.0 + i * 45.0, 28.8, 38.0, 3.3},
+            header.add<CheckBoxElement>(Box{ 20.9 + i * 45.0, 28.8, 3.3, 3.3 }, i != 2);
+            header.add<TextElement>(Box{ 25.0 + i * 45.0, 28.8, 38.0, 3.3 },
                                     QString::fromUtf8(situations[i]), small);
         }
         const FontSpec column = FontSpec::bolded(8);
         header.add<RuleElement>(0.0, 33.0, 197.6);
-        header.add<TextElement>(Box {12.0, 33.9, 22.0, 3.3}, QStringLiteral("Ordem"), column,
+        header.add<TextElement>(Box{ 12.0, 33.9, 22.0, 3.3 }, QStringLiteral("Ordem"), column,
                                 Align::Right);
-        header.add<TextElement>(Box {40.0, 33.9, 20.0, 3.3}, QStringLiteral("Fornecedor"), column);
-        header.add<TextElement>(Box {171.7, 33.9, 23.5, 3.3}, QStringLiteral("Valor Total"), column,
-                                Align::Right);
+        header.add<TextElement>(Box{ 40.0, 33.9, 20.0, 3.3 }, QStringLiteral("Fornecedor"), column);
+        header.add<TextElement>(Box{ 171.7, 33.9, 23.5, 3.3 }, QStringLiteral("Valor Total"),
+                                column, Align::Right);
 
         Group &date = report.addGroup(QStringLiteral("PREVISAO_ENTREGA"));
         date.setRepeatHeader(true);
         date.header().setHeight(6.0);
-        date.header().add<TextElement>(Box {0, 1.1, 29.6, 4.2}, QStringLiteral("Previsão:"),
+        date.header().add<TextElement>(Box{ 0, 1.1, 29.6, 4.2 }, QStringLiteral("Previsão:"),
                                        FontSpec::bolded(10));
-        date.header().add<FieldElement>(Box {20.0, 1.1, 40.7, 4.2},
+        date.header().add<FieldElement>(Box{ 20.0, 1.1, 40.7, 4.2 },
                                         QStringLiteral("PREVISAO_ENTREGA"),
                                         QStringLiteral("dd/mm/yyyy"), FontSpec::bolded(10));
         date.footer().setHeight(6.0);
         date.footer().add<RuleElement>(140.0, 0.8, 57.6);
-        date.footer().add<TextElement>(Box {120.0, 1.6, 30.0, 3.3}, QStringLiteral("Subtotal:"),
+        date.footer().add<TextElement>(Box{ 120.0, 1.6, 30.0, 3.3 }, QStringLiteral("Subtotal:"),
                                        column, Align::Right);
-        date.footer().add<RunningSumElement>(Box {160.0, 1.6, 35.2, 3.3},
+        date.footer().add<RunningSumElement>(Box{ 160.0, 1.6, 35.2, 3.3 },
                                              QStringLiteral("VALOR_TOTAL"), &date,
                                              QStringLiteral("#,0.00;-#,0.00"), column);
 
         const FontSpec line = FontSpec::regular(8);
         Band &detail = report.detail();
         detail.setHeight(3.7);
-        detail.add<FieldElement>(Box {12.0, 0, 22.0, 3.7}, QStringLiteral("NUMERO_ORDEM_COMPRA"),
+        detail.add<FieldElement>(Box{ 12.0, 0, 22.0, 3.7 }, QStringLiteral("NUMERO_ORDEM_COMPRA"),
                                  QString(), line, Align::Right);
-        detail.add<FieldElement>(Box {40.0, 0, 12.0, 3.7}, QStringLiteral("CODIGO_FORNECEDOR"),
+        detail.add<FieldElement>(Box{ 40.0, 0, 12.0, 3.7 }, QStringLiteral("CODIGO_FORNECEDOR"),
                                  QString(), line, Align::Right);
-        detail.add<FieldElement>(Box {54.0, 0, 90.0, 3.7}, QStringLiteral("RAZAO_FORNECEDOR"),
+        detail.add<FieldElement>(Box{ 54.0, 0, 90.0, 3.7 }, QStringLiteral("RAZAO_FORNECEDOR"),
                                  QString(), line);
-        detail.add<FieldElement>(Box {171.7, 0, 23.5, 3.7}, QStringLiteral("VALOR_TOTAL"),
+        detail.add<FieldElement>(Box{ 171.7, 0, 23.5, 3.7 }, QStringLiteral("VALOR_TOTAL"),
                                  QStringLiteral("#,0.00;-#,0.00"), line, Align::Right);
 
         report.summary().setHeight(8.0);
         report.summary().add<RuleElement>(140.0, 1.0, 57.6);
-        report.summary().add<TextElement>(Box {120.0, 2.0, 30.0, 4.0},
+        report.summary().add<TextElement>(Box{ 120.0, 2.0, 30.0, 4.0 },
                                           QStringLiteral("Total Geral:"), FontSpec::bolded(9),
                                           Align::Right);
         report.summary().add<RunningSumElement>(
-                Box {155.0, 2.0, 40.2, 4.0}, QStringLiteral("VALOR_TOTAL"), nullptr,
+                Box{ 155.0, 2.0, 40.2, 4.0 }, QStringLiteral("VALOR_TOTAL"), nullptr,
                 QStringLiteral("#,0.00;-#,0.00"), FontSpec::bolded(9));
 
         Band &footer = report.pageFooter();
         footer.setHeight(4.8);
         footer.add<RuleElement>(0.0, 0.4, 197.6);
-        footer.add<TextElement>(Box {0.0, 0.8, 20.0, 3.3}, QStringLiteral("Usuário: COMPRAS01"),
+        footer.add<TextElement>(Box{ 0.0, 0.8, 20.0, 3.3 }, QStringLiteral("Usuário: COMPRAS01"),
                                 line);
-        footer.add<PrintDateTimeElement>(Box {80.0, 0.8, 30.0, 3.3},
+        footer.add<PrintDateTimeElement>(Box{ 80.0, 0.8, 30.0, 3.3 },
                                          QStringLiteral("dd/mm/yyyy hh:nn"), line);
-        footer.add<TextElement>(Box {184.7, 0.8, 9.6, 3.3}, QStringLiteral("Página:"), line,
+        footer.add<TextElement>(Box{ 184.7, 0.8, 9.6, 3.3 }, QStringLiteral("Página:"), line,
                                 Align::Right);
-        footer.add<PageNumberElement>(Box {195.3, 0.8, 1.6, 3.2}, line);
+        footer.add<PageNumberElement>(Box{ 195.3, 0.8, 1.6, 3.2 }, line);
     }
 
     // The company logo: a plain picture drawn here, stretched into its box like any logo.
     class LogoElement : public ImageElement
     {
     public:
-        explicit LogoElement(const Box &box)
-            : ImageElement(box, logo())
-        { }
+        explicit LogoElement(const Box &box) : ImageElement(box, logo()) { }
 
     private:
         static QImage logo()

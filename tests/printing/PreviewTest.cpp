@@ -101,16 +101,16 @@ TEST_F(PreviewTest, ControlsCarryTheirCaptionsAndHints)
         QString caption;
         QString hint;
     } controls[] = {
-            {form->B_Sair, "&Sair", "Fechar a janela"},
-            {form->B_Imprime, "&Imprime", "Imprimir o relatório"},
-            {form->SpeedButton3, "", "Primeira página"},
-            {form->SpeedButton4, "", "Página anterior"},
-            {form->NumEdit1, "1", "Ir para a página ..."},
-            {form->SpeedButton5, "", "Próxima página"},
-            {form->SpeedButton6, "", "Última página"},
-            {form->AdrockComboBox1, "Largura da Página", "Zoom"},
-            {form->Label2, "Paginação", ""},
-            {form->Label3, "Zoom", ""},
+        { form->B_Sair, "&Sair", "Fechar a janela" },
+        { form->B_Imprime, "&Imprime", "Imprimir o relatório" },
+        { form->SpeedButton3, "", "Primeira página" },
+        { form->SpeedButton4, "", "Página anterior" },
+        { form->NumEdit1, "1", "Ir para a página ..." },
+        { form->SpeedButton5, "", "Próxima página" },
+        { form->SpeedButton6, "", "Última página" },
+        { form->AdrockComboBox1, "Largura da Página", "Zoom" },
+        { form->Label2, "Paginação", "" },
+        { form->Label3, "Zoom", "" },
     };
     for (const auto &c : controls) {
         QString caption;
@@ -126,8 +126,8 @@ TEST_F(PreviewTest, ControlsCarryTheirCaptionsAndHints)
         EXPECT_EQ(c.control->toolTip(), c.hint) << c.control->objectName().toStdString();
     }
     // The paging box from left to right: first, previous, page number, next, last.
-    const QWidget *order[] = {form->SpeedButton3, form->SpeedButton4, form->NumEdit1,
-                              form->SpeedButton5, form->SpeedButton6};
+    const QWidget *order[] = { form->SpeedButton3, form->SpeedButton4, form->NumEdit1,
+                               form->SpeedButton5, form->SpeedButton6 };
     for (int i = 1; i < 5; ++i)
         EXPECT_LT(order[i - 1]->geometry().right(), order[i]->geometry().left()) << i;
     EXPECT_EQ(form->NumEdit1->decimals(), 0);
@@ -147,12 +147,12 @@ TEST_F(PreviewTest, ContextMenuItemsAndTheirKeys)
         QString caption;
         QKeySequence keys;
     } items[] = {
-            {"Imprime", QKeySequence(Qt::CTRL | Qt::Key_P)},
-            {"", {}},
-            {"Ir para página ...", QKeySequence(Qt::CTRL | Qt::Key_G)},
-            {"Zoom", QKeySequence(Qt::CTRL | Qt::Key_Z)},
-            {"", {}},
-            {"Sair", QKeySequence(Qt::Key_Escape)},
+        { "Imprime", QKeySequence(Qt::CTRL | Qt::Key_P) },
+        { "", {} },
+        { "Ir para página ...", QKeySequence(Qt::CTRL | Qt::Key_G) },
+        { "Zoom", QKeySequence(Qt::CTRL | Qt::Key_Z) },
+        { "", {} },
+        { "Sair", QKeySequence(Qt::Key_Escape) },
     };
     const QList<QAction *> actions = form->PopupMenu1->actions();
     ASSERT_EQ(actions.size(), 6);
@@ -190,9 +190,9 @@ TEST_F(PreviewTest, PagingButtons)
         QToolButton *button;
         int expected;
     } clicks[] = {
-            {form->SpeedButton5, 2}, {form->SpeedButton5, 3}, {form->SpeedButton4, 2},
-            {form->SpeedButton6, 4}, {form->SpeedButton5, 4}, {form->SpeedButton3, 1},
-            {form->SpeedButton4, 1},
+        { form->SpeedButton5, 2 }, { form->SpeedButton5, 3 }, { form->SpeedButton4, 2 },
+        { form->SpeedButton6, 4 }, { form->SpeedButton5, 4 }, { form->SpeedButton3, 1 },
+        { form->SpeedButton4, 1 },
     };
     for (const auto &c : clicks) {
         QTest::mouseClick(c.button, Qt::LeftButton);
@@ -231,15 +231,15 @@ TEST_F(PreviewTest, PageNumbersOutOfRangeShowTheNearestPage)
         QString text;
         int expected;
     } cases[] = {
-            {"0", 1},
-            {"-2", 1},
-            {"5", 4},
-            {"99", 4},
-            {"2147483648", 4},                   // one more than the largest int
-            {"99999999999999999999999", 4},      // beyond a 64-bit integer
-            {QString(400, QLatin1Char('9')), 4}, // beyond a double
-            {"3" + separator + "9", 3},          // a fraction is cut off
-            {"", 1},                             // empty reads 0
+        { "0", 1 },
+        { "-2", 1 },
+        { "5", 4 },
+        { "99", 4 },
+        { "2147483648", 4 }, // one more than the largest int
+        { "99999999999999999999999", 4 }, // beyond a 64-bit integer
+        { QString(400, QLatin1Char('9')), 4 }, // beyond a double
+        { "3" + separator + "9", 3 }, // a fraction is cut off
+        { "", 1 }, // empty reads 0
     };
     for (const auto &c : cases) {
         viewer().gotoPage(2);
@@ -312,33 +312,34 @@ constexpr auto Ctrl = Qt::ControlModifier;
 INSTANTIATE_TEST_SUITE_P(
         KeyTable, PreviewKeyTest,
         ::testing::Values(
-                KeyCase {"PageDownAtTheTop", Qt::Key_PageDown, None, 2, At::Top, 2, At::Top, 10},
-                KeyCase {"PageDownInTheMiddle", Qt::Key_PageDown, None, 2, At::Middle, 2,
-                         At::Middle, 10},
-                KeyCase {"PageDownAtThePageEnd", Qt::Key_PageDown, None, 2, At::End, 3, At::Top, 0},
-                KeyCase {"PageDownAtTheEndOfTheLastPage", Qt::Key_PageDown, None, 4, At::End, 4,
-                         At::Top, 0},
-                KeyCase {"PageUpInTheMiddle", Qt::Key_PageUp, None, 2, At::Middle, 2, At::Middle,
-                         -10},
-                KeyCase {"PageUpAtTheTop", Qt::Key_PageUp, None, 2, At::Top, 1, At::End, 0},
-                KeyCase {"PageUpAtTheTopOfTheFirstPage", Qt::Key_PageUp, None, 1, At::Top, 1,
-                         At::End, 0},
-                KeyCase {"End", Qt::Key_End, None, 2, At::Middle, 2, At::End, 0},
-                KeyCase {"CtrlEnd", Qt::Key_End, Ctrl, 2, At::Middle, 4, At::Top, 0},
-                KeyCase {"CtrlShiftEnd", Qt::Key_End, Ctrl | Qt::ShiftModifier, 2, At::Middle, 2,
-                         At::End, 0},
-                KeyCase {"ShiftEnd", Qt::Key_End, Qt::ShiftModifier, 2, At::Middle, 2, At::End, 0},
-                KeyCase {"Home", Qt::Key_Home, None, 2, At::Middle, 2, At::Top, 0},
-                KeyCase {"CtrlHome", Qt::Key_Home, Ctrl, 3, At::Middle, 1, At::Top, 0},
-                KeyCase {"CtrlAltHome", Qt::Key_Home, Ctrl | Qt::AltModifier, 3, At::Middle, 3,
-                         At::Top, 0},
-                KeyCase {"Up", Qt::Key_Up, None, 2, At::Middle, 2, At::Middle, -1},
-                KeyCase {"UpAtTheTop", Qt::Key_Up, None, 2, At::Top, 2, At::Top, 0},
-                KeyCase {"Down", Qt::Key_Down, None, 2, At::Middle, 2, At::Middle, 1},
-                KeyCase {"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, 2, At::Middle, 2, At::Middle,
-                         1},
-                KeyCase {"DownAtThePageEnd", Qt::Key_Down, None, 2, At::End, 2, At::End, 0},
-                KeyCase {"OtherKey", Qt::Key_F5, None, 2, At::Middle, 2, At::Middle, 0}),
+                KeyCase{ "PageDownAtTheTop", Qt::Key_PageDown, None, 2, At::Top, 2, At::Top, 10 },
+                KeyCase{ "PageDownInTheMiddle", Qt::Key_PageDown, None, 2, At::Middle, 2,
+                         At::Middle, 10 },
+                KeyCase{ "PageDownAtThePageEnd", Qt::Key_PageDown, None, 2, At::End, 3, At::Top,
+                         0 },
+                KeyCase{ "PageDownAtTheEndOfTheLastPage", Qt::Key_PageDown, None, 4, At::End, 4,
+                         At::Top, 0 },
+                KeyCase{ "PageUpInTheMiddle", Qt::Key_PageUp, None, 2, At::Middle, 2, At::Middle,
+                         -10 },
+                KeyCase{ "PageUpAtTheTop", Qt::Key_PageUp, None, 2, At::Top, 1, At::End, 0 },
+                KeyCase{ "PageUpAtTheTopOfTheFirstPage", Qt::Key_PageUp, None, 1, At::Top, 1,
+                         At::End, 0 },
+                KeyCase{ "End", Qt::Key_End, None, 2, At::Middle, 2, At::End, 0 },
+                KeyCase{ "CtrlEnd", Qt::Key_End, Ctrl, 2, At::Middle, 4, At::Top, 0 },
+                KeyCase{ "CtrlShiftEnd", Qt::Key_End, Ctrl | Qt::ShiftModifier, 2, At::Middle, 2,
+                         At::End, 0 },
+                KeyCase{ "ShiftEnd", Qt::Key_End, Qt::ShiftModifier, 2, At::Middle, 2, At::End, 0 },
+                KeyCase{ "Home", Qt::Key_Home, None, 2, At::Middle, 2, At::Top, 0 },
+                KeyCase{ "CtrlHome", Qt::Key_Home, Ctrl, 3, At::Middle, 1, At::Top, 0 },
+                KeyCase{ "CtrlAltHome", Qt::Key_Home, Ctrl | Qt::AltModifier, 3, At::Middle, 3,
+                         At::Top, 0 },
+                KeyCase{ "Up", Qt::Key_Up, None, 2, At::Middle, 2, At::Middle, -1 },
+                KeyCase{ "UpAtTheTop", Qt::Key_Up, None, 2, At::Top, 2, At::Top, 0 },
+                KeyCase{ "Down", Qt::Key_Down, None, 2, At::Middle, 2, At::Middle, 1 },
+                KeyCase{ "ShiftDown", Qt::Key_Down, Qt::ShiftModifier, 2, At::Middle, 2, At::Middle,
+                         1 },
+                KeyCase{ "DownAtThePageEnd", Qt::Key_Down, None, 2, At::End, 2, At::End, 0 },
+                KeyCase{ "OtherKey", Qt::Key_F5, None, 2, At::Middle, 2, At::Middle, 0 }),
         [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, LeftAndRightScrollSideways)
@@ -366,15 +367,15 @@ TEST_F(PreviewTest, ZoomEntries)
         ZoomSetting setting;
         int percentage;
     } entries[] = {
-            {"Largura da Página", ZoomSetting::PageWidth, 0},
-            {"Página Inteira", ZoomSetting::WholePage, 0},
-            {"Tamanho Normal", ZoomSetting::Percentage, 100},
-            {"10%", ZoomSetting::Percentage, 10},
-            {"25%", ZoomSetting::Percentage, 25},
-            {"50%", ZoomSetting::Percentage, 50},
-            {"75%", ZoomSetting::Percentage, 75},
-            {"100%", ZoomSetting::Percentage, 100},
-            {"150%", ZoomSetting::Percentage, 150},
+        { "Largura da Página", ZoomSetting::PageWidth, 0 },
+        { "Página Inteira", ZoomSetting::WholePage, 0 },
+        { "Tamanho Normal", ZoomSetting::Percentage, 100 },
+        { "10%", ZoomSetting::Percentage, 10 },
+        { "25%", ZoomSetting::Percentage, 25 },
+        { "50%", ZoomSetting::Percentage, 50 },
+        { "75%", ZoomSetting::Percentage, 75 },
+        { "100%", ZoomSetting::Percentage, 100 },
+        { "150%", ZoomSetting::Percentage, 150 },
     };
     QComboBox &list = *form->AdrockComboBox1;
     ASSERT_EQ(list.count(), 9);
@@ -431,8 +432,8 @@ TEST_F(PreviewTest, StatusLineTellsWhichPageIsBeingMade)
     press(Qt::Key_End, Qt::ControlModifier);
     ASSERT_GE(shown.size(), 4);
     EXPECT_EQ(shown.mid(0, 3),
-              QStringList(
-                      {"Gerando a página 2...", "Gerando a página 3...", "Gerando a página 4..."}));
+              QStringList({ "Gerando a página 2...", "Gerando a página 3...",
+                            "Gerando a página 4..." }));
     EXPECT_EQ(shown.last(), QStringLiteral("Página 4 de 4"));
     EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 4 de 4"));
 }
@@ -499,10 +500,10 @@ TEST_F(PreviewPrintTest, PrintsTheChosenPagesToAPdfFile)
         int firstRow; // the first and last rows printed
         int lastRow;
     } cases[] = {
-            {"page 1 alone with Alt+I", How::AltI, 1, 1, 1, 1, 26},
-            {"all pages with Ctrl+P", How::CtrlP, 0, 0, 4, 1, 100},
-            {"pages 2 to 3 with the button", How::Button, 2, 3, 2, 27, 78},
-            {"page 4 to 9 from the menu", How::MenuItem, 4, 9, 1, 79, 100},
+        { "page 1 alone with Alt+I", How::AltI, 1, 1, 1, 1, 26 },
+        { "all pages with Ctrl+P", How::CtrlP, 0, 0, 4, 1, 100 },
+        { "pages 2 to 3 with the button", How::Button, 2, 3, 2, 27, 78 },
+        { "page 4 to 9 from the menu", How::MenuItem, 4, 9, 1, 79, 100 },
     };
     int generations = sample.generations;
     for (const auto &c : cases) {
@@ -590,29 +591,29 @@ TEST_F(PreviewTest, EscapeAndSairClose)
         const char *name;
         std::function<void(PreviewTest &)> close;
     } ways[] = {
-            {"Esc in the page field",
-             [](PreviewTest &t) {
-                 t.press(Qt::Key_Escape);
-             }},
-            {"Esc in the zoom list",
-             [](PreviewTest &t) {
-                 t.press(Qt::Key_Z, Qt::ControlModifier);
-                 t.press(Qt::Key_Escape);
-             }},
-            {"the Sair button",
-             [](PreviewTest &t) {
-                 QTest::mouseClick(t.form->B_Sair, Qt::LeftButton);
-             }},
-            {"the Sair button's Alt+S",
-             [](PreviewTest &t) {
-                 t.press(Qt::Key_S, Qt::AltModifier);
-                 // The mnemonic's click comes a moment later, as Qt animates it.
-                 EXPECT_TRUE(QTest::qWaitFor([&] { return !t.form->isVisible(); }));
-             }},
-            {"the Sair menu item",
-             [](PreviewTest &t) {
-                 t.form->Sair1->trigger();
-             }},
+        { "Esc in the page field",
+          [](PreviewTest &t) {
+              t.press(Qt::Key_Escape);
+          } },
+        { "Esc in the zoom list",
+          [](PreviewTest &t) {
+              t.press(Qt::Key_Z, Qt::ControlModifier);
+              t.press(Qt::Key_Escape);
+          } },
+        { "the Sair button",
+          [](PreviewTest &t) {
+              QTest::mouseClick(t.form->B_Sair, Qt::LeftButton);
+          } },
+        { "the Sair button's Alt+S",
+          [](PreviewTest &t) {
+              t.press(Qt::Key_S, Qt::AltModifier);
+              // The mnemonic's click comes a moment later, as Qt animates it.
+              EXPECT_TRUE(QTest::qWaitFor([&] { return !t.form->isVisible(); }));
+          } },
+        { "the Sair menu item",
+          [](PreviewTest &t) {
+              t.form->Sair1->trigger();
+          } },
     };
     for (const auto &way : ways) {
         if (!form) {

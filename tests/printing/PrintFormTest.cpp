@@ -47,8 +47,8 @@ public:
         model.setRowCount(2);
         grid->setModel(&model);
         last = new QLineEdit(clientArea());
-        for (QWidget *w : {static_cast<QWidget *>(code), static_cast<QWidget *>(name),
-                           static_cast<QWidget *>(grid), static_cast<QWidget *>(last)})
+        for (QWidget *w : { static_cast<QWidget *>(code), static_cast<QWidget *>(name),
+                            static_cast<QWidget *>(grid), static_cast<QWidget *>(last) })
             layout->addWidget(w);
         setExitHandler(code, [this] { name->setText(QStringLiteral("nome de ") + code->text()); });
         if (bindHandlers) {
@@ -62,7 +62,7 @@ public:
     {
         QObject *sender;
         QString nameSeen; // the label when the handler started
-        bool guardSet;    // BotaoClicado inside the handler
+        bool guardSet; // BotaoClicado inside the handler
     };
     std::vector<Run> runs;
     // Runs inside the handler, after it is recorded (a second click, a failure).
@@ -77,7 +77,7 @@ public:
 private:
     void run(QObject *sender)
     {
-        runs.push_back(Run {sender, name->text(), BotaoClicado});
+        runs.push_back(Run{ sender, name->text(), BotaoClicado });
         if (during)
             during();
     }
@@ -116,9 +116,9 @@ TEST_F(PrintFormTest, ToolBarCaptionsHintsAndKeys)
         const char *caption;
         const char *hint;
     };
-    for (const Button &b : {Button {form.B_Visualiza, "&Visualiza", "Exibe o relatório no vídeo"},
-                            Button {form.B_Imprime, "&Imprime", "Imprime o relatório"},
-                            Button {form.B_Sair, "&Sair", "Fecha a tela"}}) {
+    for (const Button &b : { Button{ form.B_Visualiza, "&Visualiza", "Exibe o relatório no vídeo" },
+                             Button{ form.B_Imprime, "&Imprime", "Imprime o relatório" },
+                             Button{ form.B_Sair, "&Sair", "Fecha a tela" } }) {
         SCOPED_TRACE(b.caption);
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
         EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.hint));
@@ -164,7 +164,7 @@ TEST_F(PrintFormTest, ClickRunsTheFocusedFieldsExitFirstAndPassesTheButton)
 
 TEST_F(PrintFormTest, SecondClickDuringARunIsDroppedSilently)
 {
-    for (bool imprime : {false, true}) {
+    for (bool imprime : { false, true }) {
         SCOPED_TRACE(imprime ? "B_Imprime" : "B_Visualiza");
         SampleForm form;
         show(form);

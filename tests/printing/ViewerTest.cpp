@@ -95,13 +95,13 @@ TEST_F(ViewerTest, PageCommands)
         void (ReportViewer::*act)();
         int expected;
     } const steps[] = {
-            {"prior on the first page", &ReportViewer::priorPage, 1},
-            {"next", &ReportViewer::nextPage, 2},
-            {"next", &ReportViewer::nextPage, 3},
-            {"prior", &ReportViewer::priorPage, 2},
-            {"last", &ReportViewer::lastPage, 4},
-            {"next on the last page", &ReportViewer::nextPage, 4},
-            {"first", &ReportViewer::firstPage, 1},
+        { "prior on the first page", &ReportViewer::priorPage, 1 },
+        { "next", &ReportViewer::nextPage, 2 },
+        { "next", &ReportViewer::nextPage, 3 },
+        { "prior", &ReportViewer::priorPage, 2 },
+        { "last", &ReportViewer::lastPage, 4 },
+        { "next on the last page", &ReportViewer::nextPage, 4 },
+        { "first", &ReportViewer::firstPage, 1 },
     };
     for (const Step &step : steps) {
         QSignalSpy pageChanges(&viewer, &ReportViewer::pageChanged);
@@ -121,8 +121,8 @@ TEST_F(ViewerTest, PageNumbersOutOfRangeShowTheNearestPage)
         int page;
         int expected;
     } cases[] = {
-            {0, 1}, {-7, 1}, {std::numeric_limits<int>::min(), 1}, {3, 3},
-            {5, 4}, {99, 4}, {std::numeric_limits<int>::max(), 4}, {4, 4},
+        { 0, 1 }, { -7, 1 }, { std::numeric_limits<int>::min(), 1 }, { 3, 3 },
+        { 5, 4 }, { 99, 4 }, { std::numeric_limits<int>::max(), 4 }, { 4, 4 },
     };
     for (const auto &c : cases) {
         viewer.gotoPage(c.page);
@@ -136,19 +136,19 @@ TEST_F(ViewerTest, StatusTellsEachPageBeingMadeThenThePageShown)
     QStringList statuses;
     QObject::connect(&viewer, &ReportViewer::statusChanged, [&] { statuses << viewer.status(); });
     viewer.generate();
-    EXPECT_EQ(statuses, QStringList({"Gerando a página 1...", "Página 1"}));
+    EXPECT_EQ(statuses, QStringList({ "Gerando a página 1...", "Página 1" }));
     statuses.clear();
     viewer.lastPage();
     // Whether the end of the report is found with page 4 or by trying for a page 5 is the
     // engine's business; the pages that exist are each told before they are made.
     ASSERT_GE(statuses.size(), 4);
     EXPECT_EQ(statuses.mid(0, 3),
-              QStringList(
-                      {"Gerando a página 2...", "Gerando a página 3...", "Gerando a página 4..."}));
+              QStringList({ "Gerando a página 2...", "Gerando a página 3...",
+                            "Gerando a página 4..." }));
     EXPECT_EQ(statuses.last(), QStringLiteral("Página 4 de 4"));
     statuses.clear();
     viewer.gotoPage(2);
-    EXPECT_EQ(statuses, QStringList({"Página 2 de 4"}));
+    EXPECT_EQ(statuses, QStringList({ "Página 2 de 4" }));
 }
 
 TEST_F(ViewerTest, PageWidthLeavesThirtyPixelsOnEachSide)
@@ -188,7 +188,7 @@ TEST_F(ViewerTest, PercentagesAreOfTheRealSizeOnTheScreen)
 {
     viewer.generate();
     const double pixelsPerMm = viewer.logicalDpiX() / 25.4;
-    for (int percentage : {10, 25, 50, 75, 100, 150}) {
+    for (int percentage : { 10, 25, 50, 75, 100, 150 }) {
         viewer.setZoomPercentage(percentage);
         EXPECT_EQ(viewer.zoomSetting(), ZoomSetting::Percentage);
         EXPECT_DOUBLE_EQ(viewer.scale(), pixelsPerMm * percentage / 100.0);

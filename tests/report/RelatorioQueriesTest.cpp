@@ -70,7 +70,8 @@ QStringList analiticoOrders(RelatorioQueries &q, const RelatorioRequest &r)
     return columnValues(q.Q_RelatorioAnalitico, QStringLiteral("NUMERO_ORDEM_COMPRA"));
 }
 
-std::optional<double> totalPrevisao(RelatorioQueries &q, const RelatorioRequest &r, const QDateTime &date)
+std::optional<double> totalPrevisao(RelatorioQueries &q, const RelatorioRequest &r,
+                                    const QDateTime &date)
 {
     q.openTotalPrevisao(r, date);
     if (q.Q_TotalPrevisao.eof() || q.Q_TotalPrevisao.value(0).isNull())
@@ -103,7 +104,7 @@ struct SituationCase
 };
 
 // Every combination of the three flags, as the branches it chooses (I, P, A).
-const char *const flagCombinations[] = {"", "I", "P", "A", "IP", "IA", "PA", "IPA"};
+const char *const flagCombinations[] = { "", "I", "P", "A", "IP", "IA", "PA", "IPA" };
 
 RelatorioRequest chosen(const QString &branches)
 {
@@ -118,34 +119,37 @@ RelatorioRequest chosen(const QString &branches)
 TEST(RelatorioQueries, EachOrderIsListedOnceByTheChosenBranchesItsReceiptSituationPasses)
 {
     const std::vector<SituationCase> cases = {
-            {"every item received", {{1000, 5, 5}, {1000, 3, 3}}, false, "I"},
-            {"over-received item", {{1000, 5, 7}}, false, "I"},
-            {"closed, nothing received", {{1000, 5, 0}}, true, "I"},
-            {"closed, partly received", {{1000, 5, 2}}, true, "I"},
-            {"one received, one awaited", {{1000, 5, 5}, {1000, 3, 0}}, false, "P"},
-            {"partly received item", {{1000, 5, 2}}, false, "P"},
-            {"nothing received", {{1000, 5, 0}, {1000, 2, 0}}, false, "A"},
-            // Quantities 0 and nothing received: full and awaiting at once.
-            {"all quantities zero", {{1000, 0, 0}, {1000, 0, 0}}, false, "IA"},
-            // A zero item counts as fully received: partial (beside an awaited item) and
-            // awaiting at once.
-            {"zero item and awaited item", {{1000, 0, 0}, {1000, 4, 0}}, false, "PA"},
-            // A negative quantity counts as fully received and as unreceived of non-zero
-            // quantity: every branch at once, or full and partial beside a received item.
-            {"negative quantity", {{1000, -2, 0}}, false, "IPA"},
-            {"negative quantity and a received item", {{1000, -2, 0}, {1000, 3, 3}}, false, "IP"},
-            // A not approved item neither prints nor decides the situation.
-            {"awaited item and a received unapproved one",
-             {{1000, 5, 0}, {1000, 5, 5, 0}},
-             false,
-             "A"},
+        { "every item received", { { 1000, 5, 5 }, { 1000, 3, 3 } }, false, "I" },
+        { "over-received item", { { 1000, 5, 7 } }, false, "I" },
+        { "closed, nothing received", { { 1000, 5, 0 } }, true, "I" },
+        { "closed, partly received", { { 1000, 5, 2 } }, true, "I" },
+        { "one received, one awaited", { { 1000, 5, 5 }, { 1000, 3, 0 } }, false, "P" },
+        { "partly received item", { { 1000, 5, 2 } }, false, "P" },
+        { "nothing received", { { 1000, 5, 0 }, { 1000, 2, 0 } }, false, "A" },
+        // Quantities 0 and nothing received: full and awaiting at once.
+        { "all quantities zero", { { 1000, 0, 0 }, { 1000, 0, 0 } }, false, "IA" },
+        // A zero item counts as fully received: partial (beside an awaited item) and
+        // awaiting at once.
+        { "zero item and awaited item", { { 1000, 0, 0 }, { 1000, 4, 0 } }, false, "PA" },
+        // A negative quantity counts as fully received and as unreceived of non-zero
+        // quantity: every branch at once, or full and partial beside a received item.
+        { "negative quantity", { { 1000, -2, 0 } }, false, "IPA" },
+        { "negative quantity and a received item",
+          { { 1000, -2, 0 }, { 1000, 3, 3 } },
+          false,
+          "IP" },
+        // A not approved item neither prints nor decides the situation.
+        { "awaited item and a received unapproved one",
+          { { 1000, 5, 0 }, { 1000, 5, 5, 0 } },
+          false,
+          "A" },
     };
     for (const SituationCase &c : cases) {
         SCOPED_TRACE(c.name);
         ReportDatabase db;
-        db.order({.baixa = c.closed ? QStringLiteral("2026-03-01 00:00:00") : QString(),
-                  .total = 100,
-                  .desconto = 10});
+        db.order({ .baixa = c.closed ? QStringLiteral("2026-03-01 00:00:00") : QString(),
+                   .total = 100,
+                   .desconto = 10 });
         int approved = 0;
         double approvedTotal = 0;
         for (const auto &i : c.items) {
@@ -160,7 +164,7 @@ TEST(RelatorioQueries, EachOrderIsListedOnceByTheChosenBranchesItsReceiptSituati
             const QString flagsChosen = QString::fromLatin1(combination);
             const RelatorioRequest r = chosen(flagsChosen);
             QChar shown;
-            for (QChar branch : {QLatin1Char('I'), QLatin1Char('A'), QLatin1Char('P')}) {
+            for (QChar branch : { QLatin1Char('I'), QLatin1Char('A'), QLatin1Char('P') }) {
                 if (shown.isNull() && flagsChosen.contains(branch) && branches.contains(branch))
                     shown = branch;
             }
@@ -169,7 +173,7 @@ TEST(RelatorioQueries, EachOrderIsListedOnceByTheChosenBranchesItsReceiptSituati
             q.openSintetico(r);
             Query &s = q.Q_RelatorioSintetico;
             EXPECT_EQ(columnValues(s, QStringLiteral("NUMERO_ORDEM_COMPRA")),
-                      listed ? QStringList({"2026/1"}) : QStringList());
+                      listed ? QStringList({ "2026/1" }) : QStringList());
             if (listed) {
                 q.openSintetico(r);
                 EXPECT_EQ(s.value("QUANTIDADE_ITENS").isNull(), shown == QLatin1Char('P'));
@@ -196,21 +200,21 @@ TEST(RelatorioQueries, EachOrderIsListedOnceByTheChosenBranchesItsReceiptSituati
 TEST(RelatorioQueries, SyntheticRowOfAPartialOrderCarriesItsCounts)
 {
     ReportDatabase db;
-    db.order({.total = 250});
-    db.item(2026, 1, {1000, 5, 5}); // full
-    db.item(2026, 1, {1000, 5, 2}); // partly
-    db.item(2026, 1, {1000, 5, 0}); // awaited
-    db.item(2026, 1, {1000, 0, 0}); // awaited, quantity 0: not in the partial-receipt count
+    db.order({ .total = 250 });
+    db.item(2026, 1, { 1000, 5, 5 }); // full
+    db.item(2026, 1, { 1000, 5, 2 }); // partly
+    db.item(2026, 1, { 1000, 5, 0 }); // awaited
+    db.item(2026, 1, { 1000, 0, 0 }); // awaited, quantity 0: not in the partial-receipt count
     RelatorioQueries q;
     q.openSintetico(march10());
     Query &s = q.Q_RelatorioSintetico;
     ASSERT_FALSE(s.eof());
     EXPECT_EQ(s.fieldNames(),
-              QStringList({"NUMERO_ORDEM_COMPRA", "CODIGO_EMPRESA", "RAZAO_EMPRESA", "DATA_INICIAL",
-                           "DATA_FINAL", "PREVISAO_ENTREGA", "CODIGO_FORNECEDOR", "RAZAO_FORNECEDOR",
-                           "ANO_ORDEM_COMPRA", "VALOR_TOTAL", "DATA_BAIXA", "SITUACAO",
-                           "SITUACAO_INTEGRAL", "SITUACAO_AGUARDANDO", "QUANTIDADE_ITENS",
-                           "TOTAL_GERAL"}));
+              QStringList({ "NUMERO_ORDEM_COMPRA", "CODIGO_EMPRESA", "RAZAO_EMPRESA",
+                            "DATA_INICIAL", "DATA_FINAL", "PREVISAO_ENTREGA", "CODIGO_FORNECEDOR",
+                            "RAZAO_FORNECEDOR", "ANO_ORDEM_COMPRA", "VALOR_TOTAL", "DATA_BAIXA",
+                            "SITUACAO", "SITUACAO_INTEGRAL", "SITUACAO_AGUARDANDO",
+                            "QUANTIDADE_ITENS", "TOTAL_GERAL" }));
     EXPECT_EQ(s.value("NUMERO_ORDEM_COMPRA").asText(), "2026/1");
     EXPECT_EQ(s.value("SITUACAO").asInteger(), 1);
     EXPECT_EQ(s.value("SITUACAO_INTEGRAL").asInteger(), 2); // the full item and the zero one
@@ -227,8 +231,8 @@ TEST(RelatorioQueries, SyntheticRowOfAPartialOrderCarriesItsCounts)
 TEST(RelatorioQueries, CompanyZeroListsTheCompaniesTheUserMaySee)
 {
     ReportDatabase db;
-    for (int empresa : {1, 2, 3}) {
-        db.order({.numero = empresa, .empresa = empresa, .total = 100.0 * empresa});
+    for (int empresa : { 1, 2, 3 }) {
+        db.order({ .numero = empresa, .empresa = empresa, .total = 100.0 * empresa });
         db.item(2026, empresa, {});
     }
     RelatorioQueries q;
@@ -236,7 +240,9 @@ TEST(RelatorioQueries, CompanyZeroListsTheCompaniesTheUserMaySee)
     {
         double empresa;
         QStringList orders;
-    } cases[] = {{0, {"2026/1", "2026/2"}}, {1, {"2026/1"}}, {3, {"2026/3"}}, {9, {}}};
+    } cases[] = {
+        { 0, { "2026/1", "2026/2" } }, { 1, { "2026/1" } }, { 3, { "2026/3" } }, { 9, {} }
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.empresa);
         RelatorioRequest r = march10();
@@ -247,38 +253,38 @@ TEST(RelatorioQueries, CompanyZeroListsTheCompaniesTheUserMaySee)
 
     q.Q_Empresa.open();
     EXPECT_EQ(columnValues(q.Q_Empresa, QStringLiteral("Razão Social")),
-              QStringList({"0 - <Todas>", "1 - Empresa Um", "2 - Empresa Dois"}));
+              QStringList({ "0 - <Todas>", "1 - Empresa Um", "2 - Empresa Dois" }));
     q.Q_Empresa.open();
-    EXPECT_EQ(q.Q_Empresa.fieldNames(), QStringList({"Empresa", "Razão Social"}));
+    EXPECT_EQ(q.Q_Empresa.fieldNames(), QStringList({ "Empresa", "Razão Social" }));
     EXPECT_EQ(q.Q_Empresa.value(0).asInteger(), 0);
 }
 
 TEST(RelatorioQueries, PeriodIncludesBothDaysButNotLaterHoursOfTheLastDay)
 {
     ReportDatabase db;
-    const QString previsoes[] = {"2026-03-09 23:59:59", "2026-03-10 00:00:00", "2026-03-10 14:30:00",
-                                 "2026-03-11 00:00:00"};
+    const QString previsoes[] = { "2026-03-09 23:59:59", "2026-03-10 00:00:00",
+                                  "2026-03-10 14:30:00", "2026-03-11 00:00:00" };
     int numero = 0;
     for (const QString &previsao : previsoes) {
-        db.order({.numero = ++numero, .previsao = previsao});
+        db.order({ .numero = ++numero, .previsao = previsao });
         db.item(2026, numero, {});
     }
     RelatorioQueries q;
-    EXPECT_EQ(sinteticoOrders(q, march10()), QStringList({"2026/2"}));
+    EXPECT_EQ(sinteticoOrders(q, march10()), QStringList({ "2026/2" }));
     RelatorioRequest r = march10();
     r.dataFinal = QDate(2026, 3, 11);
-    EXPECT_EQ(sinteticoOrders(q, r), QStringList({"2026/2", "2026/3", "2026/4"}));
+    EXPECT_EQ(sinteticoOrders(q, r), QStringList({ "2026/2", "2026/3", "2026/4" }));
 }
 
 TEST(RelatorioQueries, SupplierFamilyAndMaterialFilters)
 {
     ReportDatabase db;
-    db.order({.numero = 1, .fornecedor = 10});
-    db.item(2026, 1, {.material = 1000});
-    db.order({.numero = 2, .fornecedor = 20});
-    db.item(2026, 2, {.material = 1001});
-    db.order({.numero = 3, .fornecedor = 20});
-    db.item(2026, 3, {.material = 1002}); // no family: never listed
+    db.order({ .numero = 1, .fornecedor = 10 });
+    db.item(2026, 1, { .material = 1000 });
+    db.order({ .numero = 2, .fornecedor = 20 });
+    db.item(2026, 2, { .material = 1001 });
+    db.order({ .numero = 3, .fornecedor = 20 });
+    db.item(2026, 3, { .material = 1002 }); // no family: never listed
     RelatorioQueries q;
     const struct
     {
@@ -286,14 +292,14 @@ TEST(RelatorioQueries, SupplierFamilyAndMaterialFilters)
         double fornecedor, familia, material;
         QStringList orders;
     } cases[] = {
-            {"no filter", 0, 0, 0, {"2026/1", "2026/2"}},
-            {"supplier", 20, 0, 0, {"2026/2"}},
-            {"family", 0, 100, 0, {"2026/1"}},
-            {"material", 0, 0, 1001, {"2026/2"}},
-            {"material without family", 0, 0, 1002, {}},
-            {"unknown supplier", 99, 0, 0, {}},
-            {"unknown family", 0, 999, 0, {}},
-            {"supplier and other family", 10, 200, 0, {}},
+        { "no filter", 0, 0, 0, { "2026/1", "2026/2" } },
+        { "supplier", 20, 0, 0, { "2026/2" } },
+        { "family", 0, 100, 0, { "2026/1" } },
+        { "material", 0, 0, 1001, { "2026/2" } },
+        { "material without family", 0, 0, 1002, {} },
+        { "unknown supplier", 99, 0, 0, {} },
+        { "unknown family", 0, 999, 0, {} },
+        { "supplier and other family", 10, 200, 0, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,10 +315,10 @@ TEST(RelatorioQueries, SupplierFamilyAndMaterialFilters)
 TEST(RelatorioQueries, BuyerMatchesWithoutRegardToCaseAndOrdersWithoutCreatorAlways)
 {
     ReportDatabase db;
-    const QString creators[] = {"ANA", "bruno", ""};
+    const QString creators[] = { "ANA", "bruno", "" };
     int numero = 0;
     for (const QString &creator : creators) {
-        db.order({.numero = ++numero, .usuario = creator});
+        db.order({ .numero = ++numero, .usuario = creator });
         db.item(2026, numero, {});
     }
     RelatorioQueries q;
@@ -320,10 +326,10 @@ TEST(RelatorioQueries, BuyerMatchesWithoutRegardToCaseAndOrdersWithoutCreatorAlw
     {
         const char *usuario;
         QStringList orders;
-    } cases[] = {{"Todos", {"2026/1", "2026/2", "2026/3"}},
-                 {"BRUNO", {"2026/2", "2026/3"}},
-                 {"ana", {"2026/1", "2026/3"}},
-                 {"CARLA", {"2026/3"}}};
+    } cases[] = { { "Todos", { "2026/1", "2026/2", "2026/3" } },
+                  { "BRUNO", { "2026/2", "2026/3" } },
+                  { "ana", { "2026/1", "2026/3" } },
+                  { "CARLA", { "2026/3" } } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.usuario);
         RelatorioRequest r = march10();
@@ -336,36 +342,38 @@ TEST(RelatorioQueries, BuyerMatchesWithoutRegardToCaseAndOrdersWithoutCreatorAlw
 TEST(RelatorioQueries, UnsentOrdersAndUnapprovedItemsAreNeverListed)
 {
     ReportDatabase db;
-    db.order({.numero = 1, .enviada = 0});
+    db.order({ .numero = 1, .enviada = 0 });
     db.item(2026, 1, {});
-    db.order({.numero = 2});
-    db.item(2026, 2, {.aprovado = 0});
-    db.order({.numero = 3});
-    db.item(2026, 3, {.material = 1001});
-    db.item(2026, 3, {.material = 1000, .aprovado = 0});
+    db.order({ .numero = 2 });
+    db.item(2026, 2, { .aprovado = 0 });
+    db.order({ .numero = 3 });
+    db.item(2026, 3, { .material = 1001 });
+    db.item(2026, 3, { .material = 1000, .aprovado = 0 });
     RelatorioQueries q;
-    EXPECT_EQ(sinteticoOrders(q, march10()), QStringList({"2026/3"}));
+    EXPECT_EQ(sinteticoOrders(q, march10()), QStringList({ "2026/3" }));
     q.openAnalitico(march10());
-    EXPECT_EQ(columnValues(q.Q_RelatorioAnalitico, QStringLiteral("CODIGO_MATERIAL")), QStringList({"1001"}));
+    EXPECT_EQ(columnValues(q.Q_RelatorioAnalitico, QStringLiteral("CODIGO_MATERIAL")),
+              QStringList({ "1001" }));
 }
 
 TEST(RelatorioQueries, OrderNumbersSortAsText)
 {
     ReportDatabase db;
-    for (int numero : {9, 10, 100}) {
-        db.order({.numero = numero});
+    for (int numero : { 9, 10, 100 }) {
+        db.order({ .numero = numero });
         db.item(2026, numero, {});
     }
     RelatorioQueries q;
-    EXPECT_EQ(sinteticoOrders(q, march10()), QStringList({"2026/10", "2026/100", "2026/9"}));
+    EXPECT_EQ(sinteticoOrders(q, march10()), QStringList({ "2026/10", "2026/100", "2026/9" }));
 }
 
 TEST(RelatorioQueries, AnalyticRowsCarryItemOrderAndRequestColumns)
 {
     ReportDatabase db;
-    db.order({.total = 999.99, .frete = 12.5, .desconto = 10, .acrescimos = 5, .usuario = ""});
-    db.item(2026, 1, {.material = 1000, .quantidade = 2, .unitario = 100, .ipi = 10}); // 200 + 20 IPI
-    db.item(2026, 1, {.material = 1001, .quantidade = 1, .unitario = -50, .ipi = 0});
+    db.order({ .total = 999.99, .frete = 12.5, .desconto = 10, .acrescimos = 5, .usuario = "" });
+    db.item(2026, 1,
+            { .material = 1000, .quantidade = 2, .unitario = 100, .ipi = 10 }); // 200 + 20 IPI
+    db.item(2026, 1, { .material = 1001, .quantidade = 1, .unitario = -50, .ipi = 0 });
     RelatorioQueries q;
     RelatorioRequest r = march10();
     r.usuario = QStringLiteral("bruno");
@@ -389,7 +397,7 @@ TEST(RelatorioQueries, AnalyticRowsCarryItemOrderAndRequestColumns)
             EXPECT_NEAR(a.value("TOTAL_COM_IPI").asFloat(), 220.0, 1e-9);
         }
     }
-    EXPECT_EQ(seen, (QMap<int, int> {{1000, 1}, {1001, 1}}));
+    EXPECT_EQ(seen, (QMap<int, int>{ { 1000, 1 }, { 1001, 1 } }));
 
     // With a material filter the two values cover the listed item only; the order total stays.
     r.codigoMaterial = 1000;
@@ -424,25 +432,29 @@ TEST(RelatorioQueries, TotalsCountEveryListedOrderOnceByItsKey)
 {
     ReportDatabase db;
     // Two companies the user may see and one it may not.
-    db.order({.ano = 2026, .numero = 1, .empresa = 1, .total = 100});
+    db.order({ .ano = 2026, .numero = 1, .empresa = 1, .total = 100 });
     db.item(2026, 1, {});
     db.item(2026, 1, {});
-    db.order({.ano = 2026, .numero = 2, .empresa = 2, .total = 200, .usuario = "bruno"});
+    db.order({ .ano = 2026, .numero = 2, .empresa = 2, .total = 200, .usuario = "bruno" });
     db.item(2026, 2, {});
-    db.order({.ano = 2026, .numero = 3, .empresa = 3, .total = 10000});
+    db.order({ .ano = 2026, .numero = 3, .empresa = 3, .total = 10000 });
     db.item(2026, 3, {});
     // Same number and total as order 1, another year.
-    db.order({.ano = 2025, .numero = 1, .empresa = 1, .total = 100});
+    db.order({ .ano = 2025, .numero = 1, .empresa = 1, .total = 100 });
     db.item(2025, 1, {});
     // Produced by two branches (full and awaiting).
-    db.order({.ano = 2026, .numero = 4, .empresa = 1, .total = 40});
-    db.item(2026, 4, {.quantidade = 0});
+    db.order({ .ano = 2026, .numero = 4, .empresa = 1, .total = 40 });
+    db.item(2026, 4, { .quantidade = 0 });
     // Awaited, with an unapproved received item.
-    db.order({.ano = 2026, .numero = 5, .empresa = 1, .total = 7});
+    db.order({ .ano = 2026, .numero = 5, .empresa = 1, .total = 7 });
     db.item(2026, 5, {});
-    db.item(2026, 5, {.recebida = 5, .aprovado = 0});
+    db.item(2026, 5, { .recebida = 5, .aprovado = 0 });
     // Another day.
-    db.order({.ano = 2026, .numero = 6, .empresa = 1, .previsao = "2026-03-11 00:00:00", .total = 3});
+    db.order({ .ano = 2026,
+               .numero = 6,
+               .empresa = 1,
+               .previsao = "2026-03-11 00:00:00",
+               .total = 3 });
     db.item(2026, 6, {});
 
     RelatorioQueries q;
@@ -454,19 +466,40 @@ TEST(RelatorioQueries, TotalsCountEveryListedOrderOnceByItsKey)
         RelatorioRequest request;
         std::optional<double> day10, day11, grand;
     } cases[] = {
-            {"every company the user may see", all, 447, 3, 450},
-            {"company 1", [&] { auto r = all; r.codigoEmpresa = 1; return r; }(), 247, 3, 250},
-            {"company 3", [&] { auto r = all; r.codigoEmpresa = 3; return r; }(), 10000, std::nullopt, 10000},
-            {"buyer in capitals", [&] { auto r = all; r.usuario = "BRUNO"; return r; }(), 200, std::nullopt, 200},
-            {"awaiting only", flags(all, false, false, true), 447, 3, 450},
-            {"full only", flags(all, true, false, false), 40, std::nullopt, 40},
-            {"partial only", flags(all, false, true, false), std::nullopt, std::nullopt, std::nullopt},
+        { "every company the user may see", all, 447, 3, 450 },
+        { "company 1",
+          [&] {
+              auto r = all;
+              r.codigoEmpresa = 1;
+              return r;
+          }(),
+          247, 3, 250 },
+        { "company 3",
+          [&] {
+              auto r = all;
+              r.codigoEmpresa = 3;
+              return r;
+          }(),
+          10000, std::nullopt, 10000 },
+        { "buyer in capitals",
+          [&] {
+              auto r = all;
+              r.usuario = "BRUNO";
+              return r;
+          }(),
+          200, std::nullopt, 200 },
+        { "awaiting only", flags(all, false, false, true), 447, 3, 450 },
+        { "full only", flags(all, true, false, false), 40, std::nullopt, 40 },
+        { "partial only", flags(all, false, true, false), std::nullopt, std::nullopt,
+          std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(totalPrevisao(q, c.request, march10At()), c.day10);
-        EXPECT_EQ(totalPrevisao(q, c.request, march10At(8)), std::nullopt); // no order at 08:00 on the 10th
-        EXPECT_EQ(totalPrevisao(q, c.request, QDateTime(QDate(2026, 3, 11), QTime(0, 0), Qt::UTC)), c.day11);
+        EXPECT_EQ(totalPrevisao(q, c.request, march10At(8)),
+                  std::nullopt); // no order at 08:00 on the 10th
+        EXPECT_EQ(totalPrevisao(q, c.request, QDateTime(QDate(2026, 3, 11), QTime(0, 0), Qt::UTC)),
+                  c.day11);
         EXPECT_EQ(totalGeral(q, c.request), c.grand);
     }
 }
@@ -481,11 +514,11 @@ public:
         options.seed = seed;
         options.items = items;
         options.referenceDate = QDate(2026, 6, 15);
-        const auto summary = norva::erpdb::createDemoDatabase(
-                m_dir.filePath(QStringLiteral("erp.db")), options);
+        const auto summary =
+                norva::erpdb::createDemoDatabase(m_dir.filePath(QStringLiteral("erp.db")), options);
         const QStringList settings = norva::db::readSettings(summary.settingsPath);
         QStringList params;
-        for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
+        for (const char *name : { "SERVER NAME", "USER NAME", "PASSWORD" })
             params << QString::fromLatin1(name) + QLatin1Char('=')
                             + norva::db::settingValue(settings, QString::fromLatin1(name));
         m_database.setParams(params);
@@ -495,14 +528,14 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    Database m_database {QStringLiteral("Data_Base")};
+    Database m_database{ QStringLiteral("Data_Base") };
 };
 
 // Over generated data: for every delivery date, the subtotal is the sum of the totals of the
 // distinct orders listed under that date, and the grand total the sum over all dates.
 TEST(RelatorioQueries, TotalsMatchTheListedOrdersOnGeneratedData)
 {
-    for (std::uint64_t seed : {1u, 7u, 42u}) {
+    for (std::uint64_t seed : { 1u, 7u, 42u }) {
         SCOPED_TRACE(seed);
         GeneratedDatabase generated(seed, 3000);
         const norva::erpdb::DemoOptions &options = generated.options;
@@ -512,17 +545,26 @@ TEST(RelatorioQueries, TotalsMatchTheListedOrdersOnGeneratedData)
         wide.dataInicial = options.referenceDate.addDays(-200);
         wide.dataFinal = options.referenceDate.addDays(200);
         const RelatorioRequest requests[] = {
-                wide,
-                [&] { auto r = flags(wide, false, true, true); r.codigoEmpresa = 1; return r; }(),
-                [&] { auto r = flags(wide, true, false, true); r.codigoEmpresa = 2; return r; }(),
+            wide,
+            [&] {
+                auto r = flags(wide, false, true, true);
+                r.codigoEmpresa = 1;
+                return r;
+            }(),
+            [&] {
+                auto r = flags(wide, true, false, true);
+                r.codigoEmpresa = 2;
+                return r;
+            }(),
         };
         for (const RelatorioRequest &r : requests) {
             q.openAnalitico(r);
             Query &a = q.Q_RelatorioAnalitico;
             QMap<QDateTime, QMap<QString, double>> ordersByDate;
             for (; !a.eof(); a.next())
-                ordersByDate[a.value("PREVISAO_ENTREGA").asDateTime()][a.value("NUMERO_ORDEM_COMPRA").asText()] =
-                        a.value("VALOR_ORDEM_COMPRA").asFloat();
+                ordersByDate[a.value("PREVISAO_ENTREGA").asDateTime()]
+                            [a.value("NUMERO_ORDEM_COMPRA").asText()] =
+                                    a.value("VALOR_ORDEM_COMPRA").asFloat();
             ASSERT_FALSE(ordersByDate.isEmpty());
             double grand = 0;
             for (auto date = ordersByDate.cbegin(); date != ordersByDate.cend(); ++date) {
@@ -587,23 +629,23 @@ Exact operator+(Exact a, Exact b)
 {
     if (a.scale < b.scale)
         std::swap(a, b);
-    return {a.n + b.n * pow10(a.scale - b.scale), a.scale};
+    return { a.n + b.n * pow10(a.scale - b.scale), a.scale };
 }
 
 Exact operator*(Exact a, Exact b)
 {
-    return {a.n * b.n, a.scale + b.scale};
+    return { a.n * b.n, a.scale + b.scale };
 }
 
 // a / 100, as the statements divide a percentage.
 Exact percent(Exact a)
 {
-    return {a.n, a.scale + 2};
+    return { a.n, a.scale + 2 };
 }
 
 Exact one()
 {
-    return {1, 0};
+    return { 1, 0 };
 }
 
 norva::format::Decimal decimal(const Exact &e)
@@ -626,8 +668,8 @@ norva::format::Decimal decimal(const Exact &e)
 }
 
 const QString amountFormat = QStringLiteral("#,0.00;-#,0.00");
-const norva::format::FormatSettings brazil
-        = norva::format::FormatSettings::withSeparators(QLatin1Char(','), QLatin1Char('.'));
+const norva::format::FormatSettings brazil =
+        norva::format::FormatSettings::withSeparators(QLatin1Char(','), QLatin1Char('.'));
 
 // What a field of the layouts prints for a value of a result.
 QString printed(const norva::db::Value &value)
@@ -702,7 +744,7 @@ QString itemKey(const QString &order, const norva::db::Value &material, double t
 // two formats are the same.
 TEST(RelatorioQueries, PrintedFiguresAreExactAndEachOrderListedOnceOnGeneratedData)
 {
-    for (std::uint64_t seed : {3u, 11u, 2026u}) {
+    for (std::uint64_t seed : { 3u, 11u, 2026u }) {
         SCOPED_TRACE(seed);
         GeneratedDatabase generated(seed, 3000);
         const norva::erpdb::DemoOptions &options = generated.options;
@@ -713,9 +755,9 @@ TEST(RelatorioQueries, PrintedFiguresAreExactAndEachOrderListedOnceOnGeneratedDa
             raw.setText(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL,"
                                        " DESCONTO, ACRESCIMOS FROM NORVA_MAT.ORDEM_COMPRA"));
             for (raw.open(); !raw.eof(); raw.next())
-                orders[label(raw.value(0), raw.value(1))]
-                        = {stored(raw.value(2).asFloat()), stored(raw.value(3).asFloat()),
-                           stored(raw.value(4).asFloat())};
+                orders[label(raw.value(0), raw.value(1))] = { stored(raw.value(2).asFloat()),
+                                                              stored(raw.value(3).asFloat()),
+                                                              stored(raw.value(4).asFloat()) };
         }
         QMap<QString, int> approvedItems; // item key -> stored approved items of that key
         {
@@ -738,20 +780,20 @@ TEST(RelatorioQueries, PrintedFiguresAreExactAndEachOrderListedOnceOnGeneratedDa
             const char *name;
             RelatorioRequest request;
         } requests[] = {
-                {"every company, every situation", wide},
-                {"company 1, partial and awaiting",
-                 [&] {
-                     auto r = flags(wide, false, true, true);
-                     r.codigoEmpresa = 1;
-                     return r;
-                 }()},
-                {"company 2, full and awaiting",
-                 [&] {
-                     auto r = flags(wide, true, false, true);
-                     r.codigoEmpresa = 2;
-                     return r;
-                 }()},
-                {"every company, full and partial", flags(wide, true, true, false)},
+            { "every company, every situation", wide },
+            { "company 1, partial and awaiting",
+              [&] {
+                  auto r = flags(wide, false, true, true);
+                  r.codigoEmpresa = 1;
+                  return r;
+              }() },
+            { "company 2, full and awaiting",
+              [&] {
+                  auto r = flags(wide, true, false, true);
+                  r.codigoEmpresa = 2;
+                  return r;
+              }() },
+            { "every company, full and partial", flags(wide, true, true, false) },
         };
         for (const auto &c : requests) {
             SCOPED_TRACE(c.name);
@@ -816,7 +858,7 @@ TEST(RelatorioQueries, PrintedFiguresAreExactAndEachOrderListedOnceOnGeneratedDa
                 EXPECT_TRUE(printsExact(a.value("TOTAL_COM_IPI"), totalComIpi))
                         << "TOTAL_COM_IPI of " + key.toStdString();
                 totalComIpiOfOrder[order] = totalComIpiOfOrder.value(order) + totalComIpi;
-                footers[order] = {a.value("VALOR_DESCONTO"), a.value("VALOR_ACRESCIMO")};
+                footers[order] = { a.value("VALOR_DESCONTO"), a.value("VALOR_ACRESCIMO") };
             }
             // The order footer: its percentages over the items it lists.
             for (auto f = footers.cbegin(); f != footers.cend(); ++f) {
@@ -858,8 +900,8 @@ TEST(RelatorioQueries, PrintedFiguresAreExactAndEachOrderListedOnceOnGeneratedDa
             if (r.integral && r.parcial && r.aguardando) {
                 qsizetype branchByBranch = 0;
                 for (const RelatorioRequest &single :
-                     {flags(r, true, false, false), flags(r, false, true, false),
-                      flags(r, false, false, true)})
+                     { flags(r, true, false, false), flags(r, false, true, false),
+                       flags(r, false, false, true) })
                     branchByBranch += sinteticoOrders(q, single).size();
                 EXPECT_GT(branchByBranch, syntheticLabels.size());
             }

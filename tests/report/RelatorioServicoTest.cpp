@@ -29,8 +29,8 @@ using norva::report::RelatorioServico;
 namespace {
 
 // Fonts and painting need the application object (offscreen platform in the test runs).
-[[maybe_unused]] ::testing::Environment *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
+[[maybe_unused]] ::testing::Environment *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
 
 const QDate march10(2026, 3, 10);
 
@@ -66,8 +66,8 @@ TEST(RelatorioServico, ChecksGiveTheFirstRefusalAndItsField)
 {
     const QString inicialVazia = QStringLiteral("Informe a data inicial do período!");
     const QString finalVazia = QStringLiteral("Informe a data final do período!");
-    const QString inicialInvalida
-            = QStringLiteral("A data inicial do período não é uma data válida!");
+    const QString inicialInvalida =
+            QStringLiteral("A data inicial do período não é uma data válida!");
     const QString finalInvalida = QStringLiteral("A data final do período não é uma data válida!");
     const QString ordem = QStringLiteral("Data de Inicio não pode ser maior que a data final!");
     const QString situacao = QStringLiteral("É preciso selecionar uma situação!");
@@ -81,54 +81,52 @@ TEST(RelatorioServico, ChecksGiveTheFirstRefusalAndItsField)
         std::optional<RecusaPedido> expected;
     };
     const Case cases[] = {
-            {"passes", [](PedidoRelatorio &) {}, std::nullopt},
-            {"a period of several days",
-             [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::de(march10.addDays(1)); },
-             std::nullopt},
-            {"one single situation",
-             [](PedidoRelatorio &p) { p.todas = p.aguardando = p.integral = false; }, std::nullopt},
-            {"first date blank", [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::vazia(); },
-             RecusaPedido {inicialVazia, CampoPedido::DataInicial}},
-            {"first date no date",
-             [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::invalida(); },
-             RecusaPedido {inicialInvalida, CampoPedido::DataInicial}},
-            {"a null date is no date",
-             [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::de({}); },
-             RecusaPedido {inicialInvalida, CampoPedido::DataInicial}},
-            {"last date blank", [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::vazia(); },
-             RecusaPedido {finalVazia, CampoPedido::DataFinal}},
-            {"last date no date",
-             [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::invalida(); },
-             RecusaPedido {finalInvalida, CampoPedido::DataFinal}},
-            {"both blank: the first",
-             [](PedidoRelatorio &p) { p.dataInicial = p.dataFinal = DataDigitada::vazia(); },
-             RecusaPedido {inicialVazia, CampoPedido::DataInicial}},
-            {"first no date, last blank: the first",
-             [](PedidoRelatorio &p) {
-                 p.dataInicial = DataDigitada::invalida();
-                 p.dataFinal = DataDigitada::vazia();
-             },
-             RecusaPedido {inicialInvalida, CampoPedido::DataInicial}},
-            {"period backwards: the first date's field",
-             [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::de(march10.addDays(1)); },
-             RecusaPedido {ordem, CampoPedido::DataInicial}},
-            {"no situation", semSituacao, RecusaPedido {situacao, CampoPedido::Situacoes}},
-            {"dates before situations",
-             [&](PedidoRelatorio &p) {
-                 semSituacao(p);
-                 p.dataInicial = DataDigitada::de(march10.addDays(1));
-             },
-             RecusaPedido {ordem, CampoPedido::DataInicial}},
-            {"blank last date before situations",
-             [&](PedidoRelatorio &p) {
-                 semSituacao(p);
-                 p.dataFinal = DataDigitada::vazia();
-             },
-             RecusaPedido {finalVazia, CampoPedido::DataFinal}},
-            // "Todas" never stands in for the three boxes in the check.
-            {"Todas alone",
-             [](PedidoRelatorio &p) { p.aguardando = p.parcial = p.integral = false; },
-             RecusaPedido {situacao, CampoPedido::Situacoes}},
+        { "passes", [](PedidoRelatorio &) {}, std::nullopt },
+        { "a period of several days",
+          [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::de(march10.addDays(1)); },
+          std::nullopt },
+        { "one single situation",
+          [](PedidoRelatorio &p) { p.todas = p.aguardando = p.integral = false; }, std::nullopt },
+        { "first date blank", [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::vazia(); },
+          RecusaPedido{ inicialVazia, CampoPedido::DataInicial } },
+        { "first date no date",
+          [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::invalida(); },
+          RecusaPedido{ inicialInvalida, CampoPedido::DataInicial } },
+        { "a null date is no date",
+          [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::de({}); },
+          RecusaPedido{ inicialInvalida, CampoPedido::DataInicial } },
+        { "last date blank", [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::vazia(); },
+          RecusaPedido{ finalVazia, CampoPedido::DataFinal } },
+        { "last date no date", [](PedidoRelatorio &p) { p.dataFinal = DataDigitada::invalida(); },
+          RecusaPedido{ finalInvalida, CampoPedido::DataFinal } },
+        { "both blank: the first",
+          [](PedidoRelatorio &p) { p.dataInicial = p.dataFinal = DataDigitada::vazia(); },
+          RecusaPedido{ inicialVazia, CampoPedido::DataInicial } },
+        { "first no date, last blank: the first",
+          [](PedidoRelatorio &p) {
+              p.dataInicial = DataDigitada::invalida();
+              p.dataFinal = DataDigitada::vazia();
+          },
+          RecusaPedido{ inicialInvalida, CampoPedido::DataInicial } },
+        { "period backwards: the first date's field",
+          [](PedidoRelatorio &p) { p.dataInicial = DataDigitada::de(march10.addDays(1)); },
+          RecusaPedido{ ordem, CampoPedido::DataInicial } },
+        { "no situation", semSituacao, RecusaPedido{ situacao, CampoPedido::Situacoes } },
+        { "dates before situations",
+          [&](PedidoRelatorio &p) {
+              semSituacao(p);
+              p.dataInicial = DataDigitada::de(march10.addDays(1));
+          },
+          RecusaPedido{ ordem, CampoPedido::DataInicial } },
+        { "blank last date before situations",
+          [&](PedidoRelatorio &p) {
+              semSituacao(p);
+              p.dataFinal = DataDigitada::vazia();
+          },
+          RecusaPedido{ finalVazia, CampoPedido::DataFinal } },
+        // "Todas" never stands in for the three boxes in the check.
+        { "Todas alone", [](PedidoRelatorio &p) { p.aguardando = p.parcial = p.integral = false; },
+          RecusaPedido{ situacao, CampoPedido::Situacoes } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,9 +166,9 @@ TEST_F(RelatorioServicoDb, ShowingStartsWithTheServersDateTheHostsCompanyAndEver
         codigos.append(e.codigo);
     }
     EXPECT_EQ(textos,
-              (QStringList {QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
-                            QStringLiteral("2 - Empresa Dois")}));
-    EXPECT_EQ(codigos, (QList<double> {0, 1, 2}));
+              (QStringList{ QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
+                            QStringLiteral("2 - Empresa Dois") }));
+    EXPECT_EQ(codigos, (QList<double>{ 0, 1, 2 }));
 
     struct Case
     {
@@ -178,7 +176,7 @@ TEST_F(RelatorioServicoDb, ShowingStartsWithTheServersDateTheHostsCompanyAndEver
         std::optional<double> escolhida;
     };
     // Company 3 exists but the user may not see it: no entry is chosen.
-    for (const Case &c : {Case {2, 2.0}, Case {3, std::nullopt}, Case {0, 0.0}}) {
+    for (const Case &c : { Case{ 2, 2.0 }, Case{ 3, std::nullopt }, Case{ 0, 0.0 } }) {
         SCOPED_TRACE(c.host);
         setCompany(c.host);
         const PedidoRelatorio pedido = servico.pedidoInicial();
@@ -206,53 +204,53 @@ TEST_F(RelatorioServicoDb, FilterLinesCarryTheNamesTheLabelsShow)
     const QString todos = QStringLiteral("<Todos>");
     const QString todas = QStringLiteral("<Todas>");
     const Case cases[] = {
-            {"nothing chosen: the list's first entry",
-             [](PedidoRelatorio &) {},
-             {0, todos, 0, todos, {}, todos, 0, todas, QStringLiteral("0 - <Todas>")}},
-            {"codes that exist, a chosen company",
-             [](PedidoRelatorio &p) {
-                 p.fornecedor = 10;
-                 p.material = 1000;
-                 p.familia = 200;
-                 p.empresa = 2;
-             },
-             {10,
-              QStringLiteral("Fornecedor Dez"),
-              1000,
-              QStringLiteral("Parafuso"),
-              {},
-              todos,
-              200,
-              QStringLiteral("Família Duzentos"),
-              QStringLiteral("2 - Empresa Dois")}},
-            {"codes no row has: empty names",
-             [](PedidoRelatorio &p) {
-                 p.fornecedor = 99;
-                 p.material = 4242;
-                 p.familia = 7;
-                 p.empresa = 0;
-             },
-             {99, {}, 4242, {}, {}, todos, 7, {}, QStringLiteral("0 - <Todas>")}},
-            // The buyer prints as typed; its name is looked up without the blanks around it.
-            {"buyer with blanks",
-             [](PedidoRelatorio &p) { p.comprador = QStringLiteral(" COMPRADOR  "); },
-             {0, todos, 0, todos, QStringLiteral(" COMPRADOR  "), QStringLiteral("Comprador Um"), 0,
-              todas, QStringLiteral("0 - <Todas>")}},
-            {"unknown buyer",
-             [](PedidoRelatorio &p) { p.comprador = QStringLiteral("NINGUEM"); },
-             {0,
-              todos,
-              0,
-              todos,
-              QStringLiteral("NINGUEM"),
-              {},
-              0,
-              todas,
-              QStringLiteral("0 - <Todas>")}},
-            {"blank buyer",
-             [](PedidoRelatorio &p) { p.comprador = QStringLiteral("   "); },
-             {0, todos, 0, todos, QStringLiteral("   "), todos, 0, todas,
-              QStringLiteral("0 - <Todas>")}},
+        { "nothing chosen: the list's first entry",
+          [](PedidoRelatorio &) {},
+          { 0, todos, 0, todos, {}, todos, 0, todas, QStringLiteral("0 - <Todas>") } },
+        { "codes that exist, a chosen company",
+          [](PedidoRelatorio &p) {
+              p.fornecedor = 10;
+              p.material = 1000;
+              p.familia = 200;
+              p.empresa = 2;
+          },
+          { 10,
+            QStringLiteral("Fornecedor Dez"),
+            1000,
+            QStringLiteral("Parafuso"),
+            {},
+            todos,
+            200,
+            QStringLiteral("Família Duzentos"),
+            QStringLiteral("2 - Empresa Dois") } },
+        { "codes no row has: empty names",
+          [](PedidoRelatorio &p) {
+              p.fornecedor = 99;
+              p.material = 4242;
+              p.familia = 7;
+              p.empresa = 0;
+          },
+          { 99, {}, 4242, {}, {}, todos, 7, {}, QStringLiteral("0 - <Todas>") } },
+        // The buyer prints as typed; its name is looked up without the blanks around it.
+        { "buyer with blanks",
+          [](PedidoRelatorio &p) { p.comprador = QStringLiteral(" COMPRADOR  "); },
+          { 0, todos, 0, todos, QStringLiteral(" COMPRADOR  "), QStringLiteral("Comprador Um"), 0,
+            todas, QStringLiteral("0 - <Todas>") } },
+        { "unknown buyer",
+          [](PedidoRelatorio &p) { p.comprador = QStringLiteral("NINGUEM"); },
+          { 0,
+            todos,
+            0,
+            todos,
+            QStringLiteral("NINGUEM"),
+            {},
+            0,
+            todas,
+            QStringLiteral("0 - <Todas>") } },
+        { "blank buyer",
+          [](PedidoRelatorio &p) { p.comprador = QStringLiteral("   "); },
+          { 0, todos, 0, todos, QStringLiteral("   "), todos, 0, todas,
+            QStringLiteral("0 - <Todas>") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,10 +279,10 @@ TEST_F(RelatorioServicoDb, AnEmptyCompanyListBindsAllCompaniesWithNoText)
 
 TEST_F(RelatorioServicoDb, BuildsTheReportOfTheChosenFormatWithItsFilterLines)
 {
-    db.order({.numero = 1, .empresa = 1, .fornecedor = 10});
-    db.item(2026, 1, {.material = 1000});
-    db.order({.numero = 2, .empresa = 2, .fornecedor = 20, .usuario = QStringLiteral("OUTRO")});
-    db.item(2026, 2, {.material = 1001});
+    db.order({ .numero = 1, .empresa = 1, .fornecedor = 10 });
+    db.item(2026, 1, { .material = 1000 });
+    db.order({ .numero = 2, .empresa = 2, .fornecedor = 20, .usuario = QStringLiteral("OUTRO") });
+    db.item(2026, 2, { .material = 1001 });
     servico.carregaEmpresas();
 
     // Analytic: one supplier, the buyer with blanks around it, a chosen company.
@@ -338,7 +336,7 @@ TEST_F(RelatorioServicoDb, BuildsTheReportOfTheChosenFormatWithItsFilterLines)
     QStringList orders;
     for (; !qs.eof(); qs.next())
         orders.append(qs.value(QStringLiteral("NUMERO_ORDEM_COMPRA")).asText());
-    EXPECT_EQ(orders, QStringList {QStringLiteral("2026/2")});
+    EXPECT_EQ(orders, QStringList{ QStringLiteral("2026/2") });
 
     // Without the material filter the synthetic statement lists the orders of both companies.
     sintetico.material = 0;
@@ -346,7 +344,7 @@ TEST_F(RelatorioServicoDb, BuildsTheReportOfTheChosenFormatWithItsFilterLines)
     orders.clear();
     for (; !qs.eof(); qs.next())
         orders.append(qs.value(QStringLiteral("NUMERO_ORDEM_COMPRA")).asText());
-    EXPECT_EQ(orders, (QStringList {QStringLiteral("2026/1"), QStringLiteral("2026/2")}));
+    EXPECT_EQ(orders, (QStringList{ QStringLiteral("2026/1"), QStringLiteral("2026/2") }));
 }
 
 TEST_F(RelatorioServicoDb, ARefusedRequestOpensNothing)

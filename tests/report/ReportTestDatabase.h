@@ -23,8 +23,8 @@ class ReportDatabase
 {
 public:
     ReportDatabase()
-        : m_path(m_dir.filePath(QStringLiteral("erp.db")))
-        , m_raw(norva::erpdb::RawDatabase::create(m_path))
+        : m_path(m_dir.filePath(QStringLiteral("erp.db"))),
+          m_raw(norva::erpdb::RawDatabase::create(m_path))
     {
         // A throw-away file: no need to wait for the disk after every row.
         exec("PRAGMA synchronous = OFF");
@@ -41,9 +41,9 @@ public:
         exec("INSERT INTO \"NORVA_MAT.MATERIAL\" VALUES (1000, 'Parafuso', 100),"
              " (1001, 'Porca', 200), (1002, 'Arruela sem família', NULL)");
         m_database = std::make_unique<norva::db::Database>(QStringLiteral("Data_Base"));
-        m_database->setParams(QStringList {QStringLiteral("SERVER NAME=") + m_path,
+        m_database->setParams(QStringList{ QStringLiteral("SERVER NAME=") + m_path,
                                            QStringLiteral("USER NAME=TESTE"),
-                                           QStringLiteral("PASSWORD=senha")});
+                                           QStringLiteral("PASSWORD=senha") });
     }
 
     struct Order

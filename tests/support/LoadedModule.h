@@ -67,7 +67,8 @@ inline void whenShown(const QObject *context, const QString &name,
 inline QString pdfText(const QString &file)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  { QStringLiteral("-layout"), file, QStringLiteral("-") });
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -84,10 +85,11 @@ protected:
     norva::module::test::TestErp erp;
     std::unique_ptr<PdfPrintDialogs> dialogsOwned = std::make_unique<PdfPrintDialogs>();
     PdfPrintDialogs &dialogs = *dialogsOwned;
-    norva::ui::ScopedDialogs dialogsGuard {std::move(dialogsOwned)};
-    norva::module::test::ScopedEnvironment settingsPath {
-        "NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")};
-    norva::module::test::HostConnection host {QStringLiteral("Host_Base"), erp};
+    norva::ui::ScopedDialogs dialogsGuard{ std::move(dialogsOwned) };
+    norva::module::test::ScopedEnvironment settingsPath{
+        "NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")
+    };
+    norva::module::test::HostConnection host{ QStringLiteral("Host_Base"), erp };
     norva::module::ModuleLibrary library;
     // Owner of the polling of whenShown: a poll left over never outlives its test.
     QObject pollContext;

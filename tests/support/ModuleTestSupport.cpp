@@ -15,8 +15,8 @@ TestErp::TestErp()
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
     m_path = m_dir.filePath(QStringLiteral("erp.db"));
-    norva::erpdb::RawDatabase raw
-            = norva::test::createErpFile(m_path, kUser, kPassword, kRolePassword);
+    norva::erpdb::RawDatabase raw =
+            norva::test::createErpFile(m_path, kUser, kPassword, kRolePassword);
     m_db = raw.handle();
     exec("BEGIN");
     exec("INSERT INTO \"NORVA_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES"
@@ -62,8 +62,8 @@ void TestErp::setLogo(int company, const QByteArray &value)
 
 QStringList TestErp::logonLines() const
 {
-    return {QStringLiteral("SERVER NAME=") + m_path, QStringLiteral("USER NAME=") + kUser,
-            QStringLiteral("PASSWORD=") + kPassword};
+    return { QStringLiteral("SERVER NAME=") + m_path, QStringLiteral("USER NAME=") + kUser,
+             QStringLiteral("PASSWORD=") + kPassword };
 }
 
 QString TestErp::writeSettingsFile(const QStringList &lines, QFile::Permissions permissions)
@@ -135,8 +135,7 @@ class WrappingConnection : public norva::db::DriverConnection
 public:
     WrappingConnection(std::shared_ptr<norva::db::DriverConnection> inner,
                        std::shared_ptr<WrappingDriver::State> state)
-        : m_inner(std::move(inner))
-        , m_state(std::move(state))
+        : m_inner(std::move(inner)), m_state(std::move(state))
     { }
     std::unique_ptr<norva::db::DriverCursor>
     execute(const QString &sql, const std::vector<norva::db::Value> &values) override

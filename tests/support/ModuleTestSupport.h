@@ -64,7 +64,8 @@ public:
 
     // Writes a settings file in the test's folder with the given lines and permissions.
     QString writeSettingsFile(const QStringList &lines,
-                              QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner);
+                              QFile::Permissions permissions = QFile::ReadOwner
+                                      | QFile::WriteOwner);
 
     // The settings of a self-connection to this database with the right role password.
     QStringList settingsLines(const QString &rolePassword = kRolePassword) const;

@@ -37,9 +37,7 @@ void QtApplicationEnvironment::TearDown()
 }
 
 ScopedEnvironment::ScopedEnvironment(const char *name, const QString &value)
-    : m_name(name)
-    , m_had(qEnvironmentVariableIsSet(name))
-    , m_old(qgetenv(name))
+    : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
 {
     qputenv(name, value.toUtf8());
 }

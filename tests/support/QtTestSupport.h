@@ -36,7 +36,7 @@ public:
 private:
     int m_argc = 1;
     char m_arg0[12] = "module-test";
-    char *m_argv[2] = {m_arg0, nullptr};
+    char *m_argv[2] = { m_arg0, nullptr };
     std::unique_ptr<QApplication> m_app;
 };
 

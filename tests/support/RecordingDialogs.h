@@ -37,7 +37,7 @@ public:
 
     void message(norva::ui::MessageKind kind, const QString &caption, const QString &text) override
     {
-        messages.push_back(Message {kind, caption, text});
+        messages.push_back(Message{ kind, caption, text });
         if (onMessage)
             onMessage(messages.back());
     }
@@ -66,9 +66,9 @@ class ScopedRecordingDialogs
 {
 public:
     ScopedRecordingDialogs()
-        : m_owned(std::make_unique<RecordingDialogs>())
-        , m_dialogs(m_owned.get())
-        , m_guard(std::move(m_owned))
+        : m_owned(std::make_unique<RecordingDialogs>()),
+          m_dialogs(m_owned.get()),
+          m_guard(std::move(m_owned))
     { }
     RecordingDialogs &operator*() const { return *m_dialogs; }
     RecordingDialogs *operator->() const { return m_dialogs; }

@@ -7,9 +7,9 @@
 
 namespace norva::db::oracle {
 
-QString invalidNumber();       // ORA-01722: a text that is no number
-QString numericOverflow();     // ORA-01426: a number out of an integer's range
-QString expectedNumber();      // ORA-00932: a date or a blob where a number is wanted
+QString invalidNumber(); // ORA-01722: a text that is no number
+QString numericOverflow(); // ORA-01426: a number out of an integer's range
+QString expectedNumber(); // ORA-00932: a date or a blob where a number is wanted
 QString nonNumericCharacter(); // ORA-01858: a text that is no date
 
 } // namespace norva::db::oracle

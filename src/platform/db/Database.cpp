@@ -20,8 +20,7 @@ DatabaseError openDatabaseError(const QString &name)
 } // namespace
 
 Database::Database(const QString &name, const QString &driverName)
-    : m_name(name)
-    , m_driverName(driverName)
+    : m_name(name), m_driverName(driverName)
 {
     if (name.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("A database needs a name"));

@@ -43,8 +43,7 @@ public:
     // Runs one statement. Returns its rows when it is a query, null otherwise. Throws
     // DatabaseError. The cursor must not outlive the connection.
     virtual std::unique_ptr<DriverCursor> execute(const QString &sql,
-                                                  const std::vector<Value> &values)
-            = 0;
+                                                  const std::vector<Value> &values) = 0;
 };
 
 // Connection parameters as "NAME=value" lines, in order; see ParamList.h.

@@ -19,10 +19,7 @@ class Query;
 class Field
 {
 public:
-    Field(Query *query, int index)
-        : m_query(query)
-        , m_index(index)
-    { }
+    Field(Query *query, int index) : m_query(query), m_index(index) { }
 
     int index() const { return m_index; }
     QString name() const;

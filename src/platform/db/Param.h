@@ -17,9 +17,7 @@ namespace norva::db {
 class Param
 {
 public:
-    explicit Param(const QString &name)
-        : m_name(name)
-    { }
+    explicit Param(const QString &name) : m_name(name) { }
 
     const QString &name() const { return m_name; }
     const Value &value() const { return m_value; }

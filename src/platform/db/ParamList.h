@@ -15,9 +15,7 @@ class ParamList
 {
 public:
     ParamList() = default;
-    explicit ParamList(const QStringList &lines)
-        : m_lines(lines)
-    { }
+    explicit ParamList(const QStringList &lines) : m_lines(lines) { }
 
     // Builds a list from text, one line per line break ("\n" or "\r\n"); a trailing line break
     // adds no empty line, and blank lines are dropped.

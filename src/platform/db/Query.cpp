@@ -309,7 +309,7 @@ RowSet Query::fetchAll()
     std::vector<RowSetColumn> columns;
     columns.reserve(std::size_t(m_columns.size()));
     for (int c = 0; c < m_columns.size(); ++c) {
-        RowSetColumn column {m_columns.at(c), m_types[std::size_t(c)]};
+        RowSetColumn column{ m_columns.at(c), m_types[std::size_t(c)] };
         for (std::size_t r = 0; column.type == ValueType::Null && r < rows.size(); ++r)
             column.type = rows[r][std::size_t(c)].type();
         columns.push_back(std::move(column));

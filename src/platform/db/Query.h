@@ -42,9 +42,7 @@ public:
     using AfterOpen = std::function<void(Query &)>;
 
     Query() = default;
-    explicit Query(const QString &databaseName)
-        : m_databaseName(databaseName)
-    { }
+    explicit Query(const QString &databaseName) : m_databaseName(databaseName) { }
     ~Query();
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;

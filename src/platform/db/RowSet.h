@@ -24,8 +24,7 @@ class RowSet
 public:
     RowSet() = default;
     RowSet(std::vector<RowSetColumn> columns, std::vector<std::vector<Value>> rows)
-        : m_columns(std::move(columns))
-        , m_rows(std::move(rows))
+        : m_columns(std::move(columns)), m_rows(std::move(rows))
     { }
 
     int columnCount() const { return int(m_columns.size()); }

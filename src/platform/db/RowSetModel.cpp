@@ -4,8 +4,7 @@
 namespace norva::db {
 
 RowSetModel::RowSetModel(RowSet rows, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_rows(std::move(rows))
+    : QAbstractTableModel(parent), m_rows(std::move(rows))
 { }
 
 void RowSetModel::setRowSet(RowSet rows)

@@ -17,9 +17,7 @@ class RowSetModel : public QAbstractTableModel
 public:
     static constexpr int ValueRole = Qt::UserRole + 1;
 
-    explicit RowSetModel(QObject *parent = nullptr)
-        : QAbstractTableModel(parent)
-    { }
+    explicit RowSetModel(QObject *parent = nullptr) : QAbstractTableModel(parent) { }
     explicit RowSetModel(RowSet rows, QObject *parent = nullptr);
 
     const RowSet &rowSet() const { return m_rows; }

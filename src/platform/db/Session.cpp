@@ -37,9 +37,7 @@ Session &Session::instance()
     return session;
 }
 
-Session::Session()
-    : d(std::make_unique<Private>())
-{ }
+Session::Session() : d(std::make_unique<Private>()) { }
 
 Session::~Session() = default;
 

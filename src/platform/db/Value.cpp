@@ -36,13 +36,14 @@ QDateTime parseDateTimeText(const QString &t)
 {
     if (t.size() != 10 && t.size() != 19)
         return {};
-    int fields[6] = {0, 0, 0, 0, 0, 0};
+    int fields[6] = { 0, 0, 0, 0, 0, 0 };
     // Position, length and the separator that follows, for each field.
     static constexpr struct
     {
         int at, len;
         char sep;
-    } layout[6] = {{0, 4, '-'}, {5, 2, '-'}, {8, 2, ' '}, {11, 2, ':'}, {14, 2, ':'}, {17, 2, 0}};
+    } layout[6] = { { 0, 4, '-' },  { 5, 2, '-' },  { 8, 2, ' ' },
+                    { 11, 2, ':' }, { 14, 2, ':' }, { 17, 2, 0 } };
     const int count = t.size() == 10 ? 3 : 6;
     for (int f = 0; f < count; ++f) {
         int v = 0;

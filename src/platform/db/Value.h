@@ -47,11 +47,9 @@ public:
     static QDateTime naive(const QDateTime &dt);
 
 private:
-    using Storage
-            = std::variant<std::monostate, std::int64_t, double, QString, QDateTime, QByteArray>;
-    explicit Value(Storage s)
-        : m_value(std::move(s))
-    { }
+    using Storage =
+            std::variant<std::monostate, std::int64_t, double, QString, QDateTime, QByteArray>;
+    explicit Value(Storage s) : m_value(std::move(s)) { }
     Storage m_value;
 };
 

@@ -7,7 +7,10 @@ namespace norva::format {
 
 namespace {
 
-bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
 
 bool startsWithAt(const QString &s, qsizetype i, QLatin1StringView word)
 {
@@ -23,18 +26,24 @@ bool hasAmPm(const QString &p)
             for (++i; i < p.size() && p[i] != q; ++i) { }
             continue;
         }
-        if (startsWithAt(p, i, QLatin1StringView("am/pm")) || startsWithAt(p, i, QLatin1StringView("a/p")))
+        if (startsWithAt(p, i, QLatin1StringView("am/pm"))
+            || startsWithAt(p, i, QLatin1StringView("a/p")))
             return true;
     }
     return false;
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 class Formatter
 {
 public:
-    Formatter(const QDateTime &dt, const FormatSettings &s) : m_date(dt.date()), m_time(dt.time()), m_s(s) { }
+    Formatter(const QDateTime &dt, const FormatSettings &s)
+        : m_date(dt.date()), m_time(dt.time()), m_s(s)
+    { }
 
     void run(const QString &p, int depth)
     {
@@ -83,7 +92,8 @@ public:
 
 private:
     // Prints the specifier `token` written `count` times; returns how many characters it used.
-    qsizetype consume(QChar token, qsizetype count, bool twelveHour, const QString &p, qsizetype at, int depth)
+    qsizetype consume(QChar token, qsizetype count, bool twelveHour, const QString &p, qsizetype at,
+                      int depth)
     {
         const qsizetype upToTwo = std::min<qsizetype>(count, 2);
         switch (token.unicode()) {
@@ -156,7 +166,10 @@ private:
         }
     }
 
-    static QString number(int v, qsizetype width) { return width >= 2 ? twoDigits(v) : QString::number(v); }
+    static QString number(int v, qsizetype width)
+    {
+        return width >= 2 ? twoDigits(v) : QString::number(v);
+    }
 
     QDate m_date;
     QTime m_time;
@@ -166,7 +179,8 @@ private:
 
 } // namespace
 
-QString formatDateTime(const QString &pattern, const QDateTime &value, const FormatSettings &settings)
+QString formatDateTime(const QString &pattern, const QDateTime &value,
+                       const FormatSettings &settings)
 {
     if (!value.isValid())
         return {};

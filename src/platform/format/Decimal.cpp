@@ -16,7 +16,10 @@ namespace {
 constexpr int MaxSumScale = 30;
 constexpr int MaxSumDigits = 38; // what an __int128 always holds
 
-bool mulOverflow(__int128 a, __int128 b, __int128 &out) { return __builtin_mul_overflow(a, b, &out); }
+bool mulOverflow(__int128 a, __int128 b, __int128 &out)
+{
+    return __builtin_mul_overflow(a, b, &out);
+}
 
 bool pow10(int n, __int128 &out)
 {
@@ -64,7 +67,8 @@ Decimal Decimal::fromInteger(std::int64_t v)
         return d;
     d.m_negative = v < 0;
     // Through unsigned arithmetic so that the most negative value has a magnitude.
-    std::uint64_t magnitude = d.m_negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::uint64_t magnitude =
+            d.m_negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     d.m_digits = std::to_string(magnitude);
     d.m_exponent = static_cast<int>(d.m_digits.size());
     d.normalise();
@@ -152,7 +156,8 @@ Decimal Decimal::rounded(int places, int maxSignificant) const
     // Guard the sum against overflow for absurd arguments.
     const long long byPlaces = static_cast<long long>(m_exponent) + places;
     const long long keep = std::min<long long>(byPlaces, maxSignificant);
-    return keepDigits(static_cast<int>(std::clamp<long long>(keep, -1, std::numeric_limits<int>::max())));
+    return keepDigits(
+            static_cast<int>(std::clamp<long long>(keep, -1, std::numeric_limits<int>::max())));
 }
 
 Decimal Decimal::roundedSignificant(int count) const
@@ -179,7 +184,8 @@ double Decimal::toDouble() const
 {
     if (isZero())
         return 0.0;
-    const std::string text = (m_negative ? "-0." : "0.") + m_digits + "e" + std::to_string(m_exponent);
+    const std::string text =
+            (m_negative ? "-0." : "0.") + m_digits + "e" + std::to_string(m_exponent);
     // from_chars, not strtod: strtod follows LC_NUMERIC, which a running Qt application sets to
     // the user's locale, where the decimal separator is a comma.
     double value = 0.0;
@@ -239,7 +245,9 @@ void DecimalSum::addExactly(const Decimal &d)
         return;
     const int n = static_cast<int>(d.digits().size());
     const int places = std::max(0, n - d.exponent());
-    const auto giveUp = [this] { m_exact = false; };
+    const auto giveUp = [this] {
+        m_exact = false;
+    };
     if (places > MaxSumScale || n > MaxSumDigits)
         return giveUp();
     if (places > m_scale) {
@@ -277,7 +285,8 @@ Decimal DecimalSum::value() const
     std::reverse(digits.begin(), digits.end());
     std::string text = negative ? "-" : "";
     if (static_cast<int>(digits.size()) <= m_scale)
-        digits.insert(0, static_cast<std::size_t>(m_scale - static_cast<int>(digits.size()) + 1), '0');
+        digits.insert(0, static_cast<std::size_t>(m_scale - static_cast<int>(digits.size()) + 1),
+                      '0');
     text += digits.substr(0, digits.size() - static_cast<std::size_t>(m_scale));
     if (m_scale > 0)
         text += "." + digits.substr(digits.size() - static_cast<std::size_t>(m_scale));

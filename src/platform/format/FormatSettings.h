@@ -14,12 +14,12 @@ struct FormatSettings
 {
     QChar decimalSeparator = QLatin1Char('.');
     QChar thousandsSeparator = QLatin1Char(',');
-    QChar dateSeparator = QLatin1Char('/');   // what "/" in a date pattern prints
-    QChar timeSeparator = QLatin1Char(':');   // what ":" in a date pattern prints
+    QChar dateSeparator = QLatin1Char('/'); // what "/" in a date pattern prints
+    QChar timeSeparator = QLatin1Char(':'); // what ":" in a date pattern prints
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy"); // pattern "ddddd", and "c"
-    QString longTimeFormat = QStringLiteral("hh:nn:ss");    // pattern "tt", and "c"
-    QString shortTimeFormat = QStringLiteral("hh:nn");      // pattern "t"
-    QLocale locale = QLocale::c();                           // day and month names
+    QString longTimeFormat = QStringLiteral("hh:nn:ss"); // pattern "tt", and "c"
+    QString shortTimeFormat = QStringLiteral("hh:nn"); // pattern "t"
+    QLocale locale = QLocale::c(); // day and month names
 
     // Separators and names of `locale`; the date formats stay the system's own "dd/mm/yyyy",
     // which the module sets at load whatever the locale says.

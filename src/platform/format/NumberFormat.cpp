@@ -13,7 +13,10 @@ namespace {
 constexpr int MaxSignificant = 18;
 constexpr int GeneralPrecision = 15;
 
-bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
 
 // Index just past the closing quote of the literal that opens at `i` (or the end).
 qsizetype skipQuoted(const QString &s, qsizetype i)
@@ -108,7 +111,8 @@ Digits splitDigits(const Decimal &d, int decimals, int minDecimals, int minIntDi
     }
     for (int k = 0; k < decimals; ++k) {
         const int index = e + k; // position in ds of the (k+1)-th decimal
-        out.fraction.push_back(!d.isZero() && index >= 0 && index < n ? ds[static_cast<std::size_t>(index)] : '0');
+        out.fraction.push_back(
+                !d.isZero() && index >= 0 && index < n ? ds[static_cast<std::size_t>(index)] : '0');
     }
     while (static_cast<int>(out.fraction.size()) > minDecimals && out.fraction.back() == '0')
         out.fraction.pop_back();
@@ -144,7 +148,8 @@ QString render(const QString &section, const SectionShape &shape, const Digits &
         const QChar c = section[i];
         if (isQuote(c)) {
             const qsizetype end = skipQuoted(section, i);
-            const qsizetype closing = end > i + 1 && end <= section.size() && section[end - 1] == c ? end - 1 : end;
+            const qsizetype closing =
+                    end > i + 1 && end <= section.size() && section[end - 1] == c ? end - 1 : end;
             out += section.mid(i + 1, closing - i - 1);
             i = end;
             continue;
@@ -154,10 +159,12 @@ QString render(const QString &section, const SectionShape &shape, const Digits &
             if (!afterPoint) {
                 if (intIndex == 0)
                     for (int k = 0; k < extra; ++k)
-                        appendIntegerDigit(out, digits.integer, static_cast<std::size_t>(k), shape.grouping, settings);
+                        appendIntegerDigit(out, digits.integer, static_cast<std::size_t>(k),
+                                           shape.grouping, settings);
                 const int position = extra + intIndex;
                 if (position >= 0)
-                    appendIntegerDigit(out, digits.integer, static_cast<std::size_t>(position), shape.grouping, settings);
+                    appendIntegerDigit(out, digits.integer, static_cast<std::size_t>(position),
+                                       shape.grouping, settings);
                 ++intIndex;
             } else {
                 if (fracIndex < static_cast<int>(digits.fraction.size()))
@@ -193,7 +200,8 @@ QString digitsText(const std::string &s)
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString fixedOrGrouped(const Decimal &value, int decimals, bool grouping, const FormatSettings &settings)
+QString fixedOrGrouped(const Decimal &value, int decimals, bool grouping,
+                       const FormatSettings &settings)
 {
     decimals = std::max(decimals, 0);
     const Decimal r = value.rounded(decimals, MaxSignificant);
@@ -235,7 +243,8 @@ QString formatGeneral(const Decimal &value, const FormatSettings &settings)
         out += QString::number(std::abs(exp10));
         return out;
     }
-    const Digits digits = splitDigits(r.absolute(), std::max(0, static_cast<int>(ds.size()) - e), 0, 1);
+    const Digits digits =
+            splitDigits(r.absolute(), std::max(0, static_cast<int>(ds.size()) - e), 0, 1);
     out += digitsText(digits.integer);
     if (!digits.fraction.empty()) {
         out += settings.decimalSeparator;
@@ -256,7 +265,9 @@ QString formatFloat(const QString &pattern, const Decimal &value, const FormatSe
     if (pattern.isEmpty())
         return formatGeneral(value, settings);
     const QStringList sections = splitSections(pattern);
-    const auto usable = [&](int i) { return sections.size() > i && !sections[i].isEmpty(); };
+    const auto usable = [&](int i) {
+        return sections.size() > i && !sections[i].isEmpty();
+    };
 
     int index = 0;
     if (value.isNegative() && usable(1))
@@ -277,7 +288,8 @@ QString formatFloat(const QString &pattern, const Decimal &value, const FormatSe
         return formatGeneral(value, settings);
     if (r.integerDigits() > MaxSignificant)
         return formatGeneral(value, settings);
-    const Digits digits = splitDigits(r.absolute(), shape.decimals, shape.minDecimals, shape.minIntDigits);
+    const Digits digits =
+            splitDigits(r.absolute(), shape.decimals, shape.minDecimals, shape.minIntDigits);
     QString out = render(sections[index], shape, digits, settings);
     if (index == 0 && r.isNegative())
         out.prepend(QLatin1Char('-'));

@@ -40,16 +40,21 @@ QString formatInteger(const QString &pattern, std::int64_t value,
                       const FormatSettings &settings = FormatSettings::system());
 
 QString formatGeneral(double value, const FormatSettings &settings = FormatSettings::system());
-QString formatGeneral(const Decimal &value, const FormatSettings &settings = FormatSettings::system());
+QString formatGeneral(const Decimal &value,
+                      const FormatSettings &settings = FormatSettings::system());
 
 // Numeric edit control forms. fixed: optional minus sign, integer digits without grouping,
 // then, when decimals > 0, the decimal separator and exactly `decimals` digits. grouped: the
 // same with the thousands separator between every three integer digits. Both carry at most
 // 18 significant digits (digits past them print as zeros) and fall back to the general form
 // beyond 18 integer digits.
-QString formatFixed(double value, int decimals, const FormatSettings &settings = FormatSettings::system());
-QString formatGrouped(double value, int decimals, const FormatSettings &settings = FormatSettings::system());
-QString formatFixed(const Decimal &value, int decimals, const FormatSettings &settings = FormatSettings::system());
-QString formatGrouped(const Decimal &value, int decimals, const FormatSettings &settings = FormatSettings::system());
+QString formatFixed(double value, int decimals,
+                    const FormatSettings &settings = FormatSettings::system());
+QString formatGrouped(double value, int decimals,
+                      const FormatSettings &settings = FormatSettings::system());
+QString formatFixed(const Decimal &value, int decimals,
+                    const FormatSettings &settings = FormatSettings::system());
+QString formatGrouped(const Decimal &value, int decimals,
+                      const FormatSettings &settings = FormatSettings::system());
 
 } // namespace norva::format

@@ -34,7 +34,7 @@ public:
     const Handler &beforePrint() const { return m_beforePrint; }
 
     // Adds an element built from `args`; the band owns it and it keeps its address.
-    template <class T, class... Args>
+    template<class T, class... Args>
     T &add(Args &&...args)
     {
         auto element = std::make_unique<T>(std::forward<Args>(args)...);

@@ -32,7 +32,9 @@ void MemoryDataSource::setRows(std::vector<Row> rows)
 {
     for (const Row &row : rows)
         if (row.size() != static_cast<std::size_t>(m_columns.size()))
-            throw ReportError(QStringLiteral("A row has %1 values for %2 columns").arg(row.size()).arg(m_columns.size()));
+            throw ReportError(QStringLiteral("A row has %1 values for %2 columns")
+                                      .arg(row.size())
+                                      .arg(m_columns.size()));
     m_rows = std::move(rows);
     m_index = 0;
     m_atEnd = m_rows.empty();

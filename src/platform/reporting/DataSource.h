@@ -2,8 +2,9 @@
 //
 // The cursor follows the access layer's Query: after restart() the first row is current (an
 // empty source has none); next() moves on, and from the last row sets atEnd() while that row
-// stays current. While a row is current, hasNext() and peek() tell what the following row holds without moving, which is
-// how the report knows that a group ends while it still prints that group's last row.
+// stays current. While a row is current, hasNext() and peek() tell what the following row holds
+// without moving, which is how the report knows that a group ends while it still prints that
+// group's last row.
 #pragma once
 
 #include "platform/db/Value.h"

@@ -17,10 +17,16 @@ namespace {
 enum Op : std::uint8_t { OpText = 1, OpLine = 2, OpRect = 3, OpImage = 4 };
 constexpr std::uint8_t KindMask = 0x0f;
 constexpr std::uint8_t FlagClipped = 0x10; // text: clip bounds follow
-constexpr std::uint8_t FlagFilled = 0x10;  // rectangle: filled, not outlined
+constexpr std::uint8_t FlagFilled = 0x10; // rectangle: filled, not outlined
 
-std::int64_t toMicrometres(double mm) { return std::llround(mm * 1000.0); }
-double toMm(std::int64_t um) { return static_cast<double>(um) / 1000.0; }
+std::int64_t toMicrometres(double mm)
+{
+    return std::llround(mm * 1000.0);
+}
+double toMm(std::int64_t um)
+{
+    return static_cast<double>(um) / 1000.0;
+}
 
 void putUnsigned(std::vector<std::uint8_t> &out, std::uint64_t v)
 {
@@ -36,7 +42,10 @@ void putSigned(std::vector<std::uint8_t> &out, std::int64_t v)
     putUnsigned(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
 }
 
-void putMm(std::vector<std::uint8_t> &out, double mm) { putSigned(out, toMicrometres(mm)); }
+void putMm(std::vector<std::uint8_t> &out, double mm)
+{
+    putSigned(out, toMicrometres(mm));
+}
 
 class Reader
 {
@@ -70,7 +79,8 @@ public:
     {
         const std::uint64_t n = getUnsigned();
         need(n);
-        const QString s = QString::fromUtf8(reinterpret_cast<const char *>(m_bytes.data() + m_pos), static_cast<qsizetype>(n));
+        const QString s = QString::fromUtf8(reinterpret_cast<const char *>(m_bytes.data() + m_pos),
+                                            static_cast<qsizetype>(n));
         m_pos += n;
         return s;
     }
@@ -105,7 +115,8 @@ int PageResources::imageIndex(const QImage &image)
     return static_cast<int>(m_images.size() - 1);
 }
 
-Page::Page(int number, std::shared_ptr<const PageResources> resources, std::vector<std::uint8_t> bytes)
+Page::Page(int number, std::shared_ptr<const PageResources> resources,
+           std::vector<std::uint8_t> bytes)
     : m_number(number), m_resources(std::move(resources)), m_bytes(std::move(bytes))
 {
     m_bytes.shrink_to_fit();

@@ -69,9 +69,11 @@ using DisplayItem = std::variant<TextRun, LineItem, RectItem, ImageItem>;
 class PageResources
 {
 public:
-    PageResources(double paperWidth, double paperHeight) : m_paperWidth(paperWidth), m_paperHeight(paperHeight) { }
+    PageResources(double paperWidth, double paperHeight)
+        : m_paperWidth(paperWidth), m_paperHeight(paperHeight)
+    { }
 
-    double paperWidth() const { return m_paperWidth; }   // mm
+    double paperWidth() const { return m_paperWidth; } // mm
     double paperHeight() const { return m_paperHeight; } // mm
     const std::vector<FontSpec> &fonts() const { return m_fonts; }
     const std::vector<QImage> &images() const { return m_images; }
@@ -92,7 +94,8 @@ private:
 class Page
 {
 public:
-    Page(int number, std::shared_ptr<const PageResources> resources, std::vector<std::uint8_t> bytes);
+    Page(int number, std::shared_ptr<const PageResources> resources,
+         std::vector<std::uint8_t> bytes);
 
     // 1-based page number.
     int number() const { return m_number; }

@@ -59,7 +59,7 @@ private:
     std::deque<Page> m_pages;
     std::unique_ptr<Generator> m_generator;
     int m_produced = 0; // pages the current generator made, including those skipped
-    int m_skip = 0;     // pages the current generator makes again after a restart
+    int m_skip = 0; // pages the current generator makes again after a restart
     bool m_complete = false;
     std::exception_ptr m_failure;
 };

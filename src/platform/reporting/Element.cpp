@@ -28,7 +28,7 @@ double alignedX(Align alignment, double left, double boxWidth, double textWidth)
 }
 
 // Smallest k in [0, n] for which pred(k) holds, given that pred is false then true.
-template <class Pred>
+template<class Pred>
 qsizetype firstTrue(qsizetype n, Pred pred)
 {
     qsizetype lo = 0;
@@ -48,24 +48,32 @@ qsizetype firstTrue(qsizetype n, Pred pred)
 void cutRun(TextRun &run, TextMeasurer &measurer, const FontSpec &spec)
 {
     const QString text = run.text;
-    const auto startOf = [&](qsizetype k) { return run.x + measurer.width(spec, text.left(k)); };
+    const auto startOf = [&](qsizetype k) {
+        return run.x + measurer.width(spec, text.left(k));
+    };
     // Characters from index `keep` on start at or beyond the right edge.
-    qsizetype keep = firstTrue(text.size(), [&](qsizetype k) { return startOf(k) >= run.clipRight - Epsilon; });
+    qsizetype keep = firstTrue(text.size(),
+                               [&](qsizetype k) { return startOf(k) >= run.clipRight - Epsilon; });
     if (keep > 0 && keep < text.size() && text[keep - 1].isHighSurrogate())
         ++keep;
     // The first `drop` characters end at or before the left edge.
-    qsizetype drop = firstTrue(keep, [&](qsizetype j) { return startOf(j + 1) > run.clipLeft + Epsilon; });
+    qsizetype drop =
+            firstTrue(keep, [&](qsizetype j) { return startOf(j + 1) > run.clipLeft + Epsilon; });
     if (drop > 0 && drop < keep && text[drop].isLowSurrogate())
         --drop;
     run.x = startOf(drop);
     run.text = text.mid(drop, keep - drop);
 }
 
-double ruleWidth() { return pointsToMm(RuleElement::Thickness); }
+double ruleWidth()
+{
+    return pointsToMm(RuleElement::Thickness);
+}
 
 } // namespace
 
-db::Value LayoutContext::value(const Element *element, const DataSource *source, const QString &column)
+db::Value LayoutContext::value(const Element *element, const DataSource *source,
+                               const QString &column)
 {
     if (source) {
         if (source->isEmpty())
@@ -116,7 +124,8 @@ void TextualElement::layout(LayoutContext &context, BandLayout &out) const
 
 QString FieldElement::displayText(LayoutContext &context) const
 {
-    return reporting::displayText(context.value(this, m_source, m_column), m_format, context.settings);
+    return reporting::displayText(context.value(this, m_source, m_column), m_format,
+                                  context.settings);
 }
 
 QString RunningSumElement::displayText(LayoutContext &context) const
@@ -143,7 +152,7 @@ void RuleElement::layout(LayoutContext &context, BandLayout &out) const
     const double y = m_edge == Edge::Top ? b.top : b.bottom();
     const double w = ruleWidth();
     const double left = context.originX + b.left;
-    out.add(LineItem{left, y, left + b.width, y, w}, y - w / 2.0, y + w / 2.0);
+    out.add(LineItem{ left, y, left + b.width, y, w }, y - w / 2.0, y + w / 2.0);
 }
 
 void ImageElement::layout(LayoutContext &context, BandLayout &out) const
@@ -152,7 +161,7 @@ void ImageElement::layout(LayoutContext &context, BandLayout &out) const
         return;
     Box placed = box();
     placed.left += context.originX;
-    out.add(ImageItem{placed, context.resources.imageIndex(m_image)}, box().top, box().bottom());
+    out.add(ImageItem{ placed, context.resources.imageIndex(m_image) }, box().top, box().bottom());
 }
 
 void CheckBoxElement::layout(LayoutContext &context, BandLayout &out) const
@@ -162,7 +171,7 @@ void CheckBoxElement::layout(LayoutContext &context, BandLayout &out) const
     const double left = context.originX + b.left;
     const double top = b.top + (b.height - side) / 2.0;
     const double pen = ruleWidth();
-    out.add(RectItem{Box{left, top, side, side}, pen, false}, top, top + side);
+    out.add(RectItem{ Box{ left, top, side, side }, pen, false }, top, top + side);
     if (!m_checked)
         return;
     // A tick: down from the left third, then up to the top right.
@@ -170,13 +179,14 @@ void CheckBoxElement::layout(LayoutContext &context, BandLayout &out) const
     const double x1 = left + 0.2 * side, y1 = top + 0.52 * side;
     const double x2 = left + 0.42 * side, y2 = top + 0.78 * side;
     const double x3 = left + 0.82 * side, y3 = top + 0.22 * side;
-    out.add(LineItem{x1, y1, x2, y2, tickPen}, top, top + side);
-    out.add(LineItem{x2, y2, x3, y3, tickPen}, top, top + side);
+    out.add(LineItem{ x1, y1, x2, y2, tickPen }, top, top + side);
+    out.add(LineItem{ x2, y2, x3, y3, tickPen }, top, top + side);
 }
 
 void WrappedFieldElement::layout(LayoutContext &context, BandLayout &out) const
 {
-    const QString text = displayText(context.value(this, m_source, m_column), QString(), context.settings);
+    const QString text =
+            displayText(context.value(this, m_source, m_column), QString(), context.settings);
     if (text.isEmpty())
         return;
     const Box &b = box();
@@ -188,7 +198,8 @@ void WrappedFieldElement::layout(LayoutContext &context, BandLayout &out) const
     for (const QString &line : lines) {
         if (!line.isEmpty()) {
             const double width = context.measurer.width(m_font, line);
-            out.add(TextRun{alignedX(m_alignment, left, b.width, width), top + metrics.ascent, font, line},
+            out.add(TextRun{ alignedX(m_alignment, left, b.width, width), top + metrics.ascent,
+                             font, line },
                     top, top + metrics.ascent + metrics.descent);
         }
         top += metrics.lineSpacing;

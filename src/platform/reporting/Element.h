@@ -56,8 +56,7 @@ class TextualElement : public Element
 public:
     TextualElement(const Box &box, const FontSpec &font, Align alignment)
         : Element(box), m_font(font), m_alignment(alignment)
-    {
-    }
+    { }
     const FontSpec &font() const { return m_font; }
     void setFont(const FontSpec &font) { m_font = font; }
     Align alignment() const { return m_alignment; }
@@ -79,10 +78,10 @@ private:
 class TextElement : public TextualElement
 {
 public:
-    TextElement(const Box &box, const QString &text, const FontSpec &font = {}, Align alignment = Align::Left)
+    TextElement(const Box &box, const QString &text, const FontSpec &font = {},
+                Align alignment = Align::Left)
         : TextualElement(box, font, alignment), m_text(text)
-    {
-    }
+    { }
     const QString &text() const { return m_text; }
     void setText(const QString &text) { m_text = text; }
     bool autoSize() const { return m_autoSize; }
@@ -103,11 +102,14 @@ private:
 class FieldElement : public TextualElement
 {
 public:
-    FieldElement(const Box &box, const QString &column, const QString &displayFormat = {}, const FontSpec &font = {},
-                 Align alignment = Align::Left, const DataSource *source = nullptr)
-        : TextualElement(box, font, alignment), m_column(column), m_format(displayFormat), m_source(source)
-    {
-    }
+    FieldElement(const Box &box, const QString &column, const QString &displayFormat = {},
+                 const FontSpec &font = {}, Align alignment = Align::Left,
+                 const DataSource *source = nullptr)
+        : TextualElement(box, font, alignment),
+          m_column(column),
+          m_format(displayFormat),
+          m_source(source)
+    { }
     const QString &column() const { return m_column; }
     const QString &displayFormat() const { return m_format; }
     void setDisplayFormat(const QString &format) { m_format = format; }
@@ -129,11 +131,14 @@ private:
 class RunningSumElement : public TextualElement
 {
 public:
-    RunningSumElement(const Box &box, const QString &column, const Group *resetGroup, const QString &displayFormat = {},
-                      const FontSpec &font = {}, Align alignment = Align::Right)
-        : TextualElement(box, font, alignment), m_column(column), m_resetGroup(resetGroup), m_format(displayFormat)
-    {
-    }
+    RunningSumElement(const Box &box, const QString &column, const Group *resetGroup,
+                      const QString &displayFormat = {}, const FontSpec &font = {},
+                      Align alignment = Align::Right)
+        : TextualElement(box, font, alignment),
+          m_column(column),
+          m_resetGroup(resetGroup),
+          m_format(displayFormat)
+    { }
     const QString &column() const { return m_column; }
     const Group *resetGroup() const { return m_resetGroup; }
     const QString &displayFormat() const { return m_format; }
@@ -153,10 +158,10 @@ private:
 class PrintDateTimeElement : public TextualElement
 {
 public:
-    PrintDateTimeElement(const Box &box, const QString &format, const FontSpec &font = {}, Align alignment = Align::Left)
+    PrintDateTimeElement(const Box &box, const QString &format, const FontSpec &font = {},
+                         Align alignment = Align::Left)
         : TextualElement(box, font, alignment), m_format(format)
-    {
-    }
+    { }
     const QString &format() const { return m_format; }
 
 protected:
@@ -173,8 +178,7 @@ class PageNumberElement : public TextualElement
 public:
     PageNumberElement(const Box &box, const FontSpec &font = {}, Align alignment = Align::Left)
         : TextualElement(box, font, alignment)
-    {
-    }
+    { }
 
 protected:
     QString displayText(LayoutContext &context) const override;
@@ -190,7 +194,9 @@ public:
     static constexpr double Thickness = 0.75; // points
 
     explicit RuleElement(const Box &box, Edge edge = Edge::Top) : Element(box), m_edge(edge) { }
-    RuleElement(double left, double y, double width) : Element(Box{left, y, width, 0.0}), m_edge(Edge::Top) { }
+    RuleElement(double left, double y, double width)
+        : Element(Box{ left, y, width, 0.0 }), m_edge(Edge::Top)
+    { }
     Edge edge() const { return m_edge; }
 
     void layout(LayoutContext &context, BandLayout &out) const override;
@@ -204,7 +210,8 @@ private:
 class ImageElement : public Element
 {
 public:
-    explicit ImageElement(const Box &box, const QImage &image = {}) : Element(box), m_image(image) { }
+    explicit ImageElement(const Box &box, const QImage &image = {}) : Element(box), m_image(image)
+    { }
     const QImage &image() const { return m_image; }
     void setImage(const QImage &image) { m_image = image; }
 
@@ -219,7 +226,9 @@ private:
 class CheckBoxElement : public Element
 {
 public:
-    explicit CheckBoxElement(const Box &box, bool checked = false) : Element(box), m_checked(checked) { }
+    explicit CheckBoxElement(const Box &box, bool checked = false)
+        : Element(box), m_checked(checked)
+    { }
     bool isChecked() const { return m_checked; }
     void setChecked(bool checked) { m_checked = checked; }
 
@@ -235,11 +244,10 @@ private:
 class WrappedFieldElement : public Element
 {
 public:
-    WrappedFieldElement(const Box &box, const QString &column, const FontSpec &font = {}, Align alignment = Align::Left,
-                        const DataSource *source = nullptr)
+    WrappedFieldElement(const Box &box, const QString &column, const FontSpec &font = {},
+                        Align alignment = Align::Left, const DataSource *source = nullptr)
         : Element(box), m_column(column), m_font(font), m_alignment(alignment), m_source(source)
-    {
-    }
+    { }
     const QString &column() const { return m_column; }
     const FontSpec &font() const { return m_font; }
 

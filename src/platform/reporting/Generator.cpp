@@ -17,18 +17,18 @@ DisplayItem shifted(const DisplayItem &item, double dy)
 {
     DisplayItem out = item;
     std::visit(
-        [dy](auto &i) {
-            using T = std::decay_t<decltype(i)>;
-            if constexpr (std::is_same_v<T, TextRun>) {
-                i.baseline += dy;
-            } else if constexpr (std::is_same_v<T, LineItem>) {
-                i.y1 += dy;
-                i.y2 += dy;
-            } else {
-                i.box.top += dy;
-            }
-        },
-        out);
+            [dy](auto &i) {
+                using T = std::decay_t<decltype(i)>;
+                if constexpr (std::is_same_v<T, TextRun>) {
+                    i.baseline += dy;
+                } else if constexpr (std::is_same_v<T, LineItem>) {
+                    i.y1 += dy;
+                    i.y2 += dy;
+                } else {
+                    i.box.top += dy;
+                }
+            },
+            out);
     return out;
 }
 
@@ -39,7 +39,8 @@ Generator::Generator(Report &report, PageSink sink)
       m_sink(std::move(sink)),
       m_serial(report.beginGeneration()),
       m_data(report.dataSource()),
-      m_resources(std::make_shared<PageResources>(report.pageSetup().paperWidth, report.pageSetup().paperHeight)),
+      m_resources(std::make_shared<PageResources>(report.pageSetup().paperWidth,
+                                                  report.pageSetup().paperHeight)),
       m_context(TextMeasurer::shared(), *m_resources, report.formatSettings(), report.dataSource())
 {
     m_context.originX = report.pageSetup().marginLeft;
@@ -78,7 +79,8 @@ void Generator::start()
     for (const auto &group : groups) {
         const int column = m_data->columnIndex(group->breakColumn());
         if (column < 0)
-            throw ReportError(QStringLiteral("Break column '%1' not found").arg(group->breakColumn()));
+            throw ReportError(
+                    QStringLiteral("Break column '%1' not found").arg(group->breakColumn()));
         m_breakColumns.push_back(column);
     }
     m_groupActive.assign(groups.size(), false);
@@ -96,9 +98,10 @@ void Generator::start()
                     if (groups[g].get() == sum->resetGroup())
                         resetGroup = static_cast<int>(g);
                 if (resetGroup < 0)
-                    throw ReportError(QStringLiteral("A running sum resets on a group of another report"));
+                    throw ReportError(
+                            QStringLiteral("A running sum resets on a group of another report"));
             }
-            m_sums.push_back({sum, column, resetGroup});
+            m_sums.push_back({ sum, column, resetGroup });
         }
     }
     m_startGroupsFrom = 0;

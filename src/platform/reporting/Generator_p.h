@@ -54,7 +54,7 @@ private:
     struct SumSlot
     {
         const RunningSumElement *element;
-        int column;     // in the report's data
+        int column; // in the report's data
         int resetGroup; // index in the report's groups, -1 for the whole report
     };
 
@@ -66,13 +66,13 @@ private:
     std::shared_ptr<PageResources> m_resources;
     LayoutContext m_context;
     PageBuilder m_page;
-    BandLayout m_layout;    // the band being placed
+    BandLayout m_layout; // the band being placed
     BandLayout m_furniture; // page header, page footer and repeated headers, which a page
                             // break opens while m_layout is still being placed
     int m_pageNumber = 0;
-    double m_cursor = 0.0;     // mm from the top of the paper where the next band goes
+    double m_cursor = 0.0; // mm from the top of the paper where the next band goes
     double m_bodyBottom = 0.0; // mm from the top of the paper where the page footer starts
-    bool m_bodyEmpty = true;   // no band placed since the page header (repeated headers aside)
+    bool m_bodyEmpty = true; // no band placed since the page header (repeated headers aside)
     std::vector<int> m_breakColumns;
     std::vector<bool> m_groupActive;
     int m_startGroupsFrom = 0;

@@ -11,8 +11,14 @@ namespace norva::reporting {
 
 inline constexpr double MmPerInch = 25.4;
 inline constexpr double PointsPerInch = 72.0;
-inline constexpr double pointsToMm(double pt) { return pt * MmPerInch / PointsPerInch; }
-inline constexpr double mmToPoints(double mm) { return mm * PointsPerInch / MmPerInch; }
+inline constexpr double pointsToMm(double pt)
+{
+    return pt * MmPerInch / PointsPerInch;
+}
+inline constexpr double mmToPoints(double mm)
+{
+    return mm * PointsPerInch / MmPerInch;
+}
 
 // A rectangle in millimetres.
 struct Box
@@ -39,9 +45,9 @@ struct FontSpec
     bool italic = false;
     QString family = QStringLiteral("Arial");
 
-    static FontSpec regular(double pt) { return FontSpec{pt, false, false}; }
-    static FontSpec bolded(double pt) { return FontSpec{pt, true, false}; }
-    static FontSpec italicised(double pt) { return FontSpec{pt, false, true}; }
+    static FontSpec regular(double pt) { return FontSpec{ pt, false, false }; }
+    static FontSpec bolded(double pt) { return FontSpec{ pt, true, false }; }
+    static FontSpec italicised(double pt) { return FontSpec{ pt, false, true }; }
 
     bool operator==(const FontSpec &) const = default;
 };

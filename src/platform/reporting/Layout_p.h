@@ -41,7 +41,10 @@ public:
         height = bandHeight;
         designHeight = bandHeight;
     }
-    void add(DisplayItem item, double top, double bottom) { entries.push_back({std::move(item), top, bottom}); }
+    void add(DisplayItem item, double top, double bottom)
+    {
+        entries.push_back({ std::move(item), top, bottom });
+    }
     // A word-wrapped element whose text goes down to `bottom` while its box ended at `boxBottom`
     // stretches the band by the difference.
     void stretch(double bottom, double boxBottom)
@@ -61,14 +64,13 @@ class LayoutContext
 public:
     LayoutContext(TextMeasurer &m, PageResources &r, const format::FormatSettings &s, DataSource *d)
         : measurer(m), resources(r), settings(s), data(d)
-    {
-    }
+    { }
 
     TextMeasurer &measurer;
     PageResources &resources;
     const format::FormatSettings &settings;
-    DataSource *data;          // the report's rows; may be null
-    double originX = 0.0;      // left margin: where element boxes start, mm from the paper edge
+    DataSource *data; // the report's rows; may be null
+    double originX = 0.0; // left margin: where element boxes start, mm from the paper edge
     int pageNumber = 0;
     QDateTime printTime;
 

@@ -18,7 +18,8 @@ namespace {
 
 QPageSize paperOf(const Page &page)
 {
-    return QPageSize(QSizeF(page.width(), page.height()), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageSize(QSizeF(page.width(), page.height()), QPageSize::Millimeter, QString(),
+                     QPageSize::ExactMatch);
 }
 
 } // namespace
@@ -30,7 +31,8 @@ void writePdf(Document &document, const QString &path, const PdfOptions &options
     writer.setResolution(options.resolution);
     writer.setTitle(options.title);
     writer.setCreator(options.creator);
-    writer.setPageLayout(QPageLayout(paperOf(first), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    writer.setPageLayout(QPageLayout(paperOf(first), QPageLayout::Portrait, QMarginsF(),
+                                     QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
@@ -56,7 +58,8 @@ void print(Document &document, QPrinter &printer, const PageRange &range)
     const Page &first = document.page(0);
     printer.setDocName(QStringLiteral("Report"));
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(paperOf(first), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(paperOf(first), QPageLayout::Portrait, QMarginsF(),
+                                      QPageLayout::Millimeter));
     const int from = std::max(range.first, 1);
     const int to = range.last > 0 ? range.last : std::numeric_limits<int>::max();
     if (!document.hasPage(from - 1) || from > to)

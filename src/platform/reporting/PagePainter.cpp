@@ -35,7 +35,9 @@ void paintPage(QPainter &painter, const Page &page, double pixelsPerMm, const QP
 
     const QPaintDevice *device = painter.device();
     const double logicalDpi = device ? device->logicalDpiY() : 96.0;
-    const auto px = [&](double mmX, double mmY) { return origin + QPointF(mmX * pixelsPerMm, mmY * pixelsPerMm); };
+    const auto px = [&](double mmX, double mmY) {
+        return origin + QPointF(mmX * pixelsPerMm, mmY * pixelsPerMm);
+    };
     const PageResources &resources = page.resources();
     TextMeasurer &measurer = TextMeasurer::shared();
 
@@ -87,7 +89,8 @@ void paintPage(QPainter &painter, const Page &page, double pixelsPerMm, const QP
                 painter.save();
                 const QPointF a = px(t->clipLeft, 0.0);
                 const QPointF b = px(t->clipRight, page.height());
-                painter.setClipRect(QRectF(QPointF(a.x(), origin.y()), QPointF(b.x(), b.y())), Qt::IntersectClip);
+                painter.setClipRect(QRectF(QPointF(a.x(), origin.y()), QPointF(b.x(), b.y())),
+                                    Qt::IntersectClip);
                 drawText(*t);
                 painter.restore();
             } else {

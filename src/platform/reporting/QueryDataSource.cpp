@@ -12,7 +12,8 @@ QStringList QueryDataSource::columnNames() const
 
 void QueryDataSource::restart()
 {
-    const bool atStart = m_query.isOpen() && (m_query.isEmpty() || (!m_query.eof() && m_query.rowNumber() == 1));
+    const bool atStart =
+            m_query.isOpen() && (m_query.isEmpty() || (!m_query.eof() && m_query.rowNumber() == 1));
     if (!atStart)
         m_query.open();
 }

@@ -6,9 +6,9 @@ namespace norva::reporting {
 Element::~Element() = default;
 
 Report::Report()
-    : m_settings(format::FormatSettings::system()), m_clock([] { return QDateTime::currentDateTime(); })
-{
-}
+    : m_settings(format::FormatSettings::system()),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{ }
 
 Report::~Report() = default;
 
@@ -20,7 +20,7 @@ Group &Report::addGroup(const QString &breakColumn)
 
 std::vector<const Band *> Report::bands() const
 {
-    std::vector<const Band *> out{&m_pageHeader};
+    std::vector<const Band *> out{ &m_pageHeader };
     for (const auto &g : m_groups)
         out.push_back(&g->header());
     out.push_back(&m_detail);

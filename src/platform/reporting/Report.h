@@ -98,7 +98,7 @@ public:
     // The element with this name in any band, or null; with a kind, null also when it has
     // another kind.
     Element *findElement(const QString &name) const;
-    template <class T>
+    template<class T>
     T *find(const QString &name) const
     {
         return dynamic_cast<T *>(findElement(name));

@@ -49,8 +49,8 @@ QFont makeQFont(const FontSpec &spec)
     // Arial where it is installed, else its metric twin. The names are copied: Qt's font cache
     // keeps them for the life of the process, and a literal's text lives in the constant data
     // of the library that wrote it, which a host may unload (the module's library).
-    font.setFamilies({QString(spec.family.constData(), spec.family.size()),
-                      QString::fromLatin1("Liberation Sans")});
+    font.setFamilies({ QString(spec.family.constData(), spec.family.size()),
+                       QString::fromLatin1("Liberation Sans") });
     font.setPointSizeF(spec.pointSize);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
@@ -92,7 +92,7 @@ struct TextMeasurer::Style
 
     double measureKern(char16_t a, char16_t b)
     {
-        const QChar both[] = {QChar(a), QChar(b)};
+        const QChar both[] = { QChar(a), QChar(b) };
         const double k = em->horizontalAdvance(QString(both, 2)) - advance(a) - advance(b);
         return std::fabs(k) < Epsilon ? 0.0 : k;
     }
@@ -118,7 +118,9 @@ struct TextMeasurer::Style
 
     bool supports(char16_t c)
     {
-        const auto measure = [&] { return raw.isValid() && raw.supportsCharacter(QChar(c)); };
+        const auto measure = [&] {
+            return raw.isValid() && raw.supportsCharacter(QChar(c));
+        };
         if (c < LatinEnd) {
             std::int8_t &slot = latinSupported[c];
             if (slot < 0)
@@ -190,7 +192,8 @@ void TextMeasurer::clear()
 TextMeasurer::Style &TextMeasurer::style(const FontSpec &spec)
 {
     for (const auto &s : m_styles)
-        if (s->key.bold == spec.bold && s->key.italic == spec.italic && s->key.family == spec.family)
+        if (s->key.bold == spec.bold && s->key.italic == spec.italic
+            && s->key.family == spec.family)
             return *s;
     if (m_styles.empty())
         qAddPostRoutine(releaseSharedFonts);
@@ -206,7 +209,8 @@ double TextMeasurer::emToMm(const FontSpec &spec, double em)
 TextMeasurer::FontMetrics TextMeasurer::metrics(const FontSpec &spec)
 {
     const Style &s = style(spec);
-    return FontMetrics{emToMm(spec, s.ascent), emToMm(spec, s.descent), emToMm(spec, s.lineSpacing)};
+    return FontMetrics{ emToMm(spec, s.ascent), emToMm(spec, s.descent),
+                        emToMm(spec, s.lineSpacing) };
 }
 
 double TextMeasurer::width(const FontSpec &spec, const QString &text)
@@ -246,8 +250,11 @@ QRawFont TextMeasurer::rawFont(const FontSpec &spec)
 QStringList TextMeasurer::wrap(const FontSpec &spec, const QString &text, double width)
 {
     QString normalised = text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const auto fits = [&](const QString &s) { return this->width(spec, s) <= width + 1e-6; };
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const auto fits = [&](const QString &s) {
+        return this->width(spec, s) <= width + 1e-6;
+    };
     QStringList lines;
     for (const QString &paragraph : normalised.split(QLatin1Char('\n'))) {
         QString line;

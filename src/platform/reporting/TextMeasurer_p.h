@@ -41,8 +41,8 @@ public:
 
     struct FontMetrics
     {
-        double ascent = 0.0;      // mm above the baseline
-        double descent = 0.0;     // mm below the baseline
+        double ascent = 0.0; // mm above the baseline
+        double descent = 0.0; // mm below the baseline
         double lineSpacing = 0.0; // mm from one baseline to the next
     };
 
@@ -58,7 +58,8 @@ public:
     bool isSimple(const FontSpec &spec, const QString &text);
     // For a simple text: the glyph of each character and its offset from the start of the run,
     // in mm. Precondition: isSimple().
-    void glyphOffsets(const FontSpec &spec, const QString &text, QList<quint32> &glyphs, std::vector<double> &offsets);
+    void glyphOffsets(const FontSpec &spec, const QString &text, QList<quint32> &glyphs,
+                      std::vector<double> &offsets);
     // The physical font of the style; its pixel size is to be set by the user.
     QRawFont rawFont(const FontSpec &spec);
 

@@ -6,7 +6,8 @@
 
 namespace norva::reporting {
 
-QString displayText(const db::Value &value, const QString &displayFormat, const format::FormatSettings &settings)
+QString displayText(const db::Value &value, const QString &displayFormat,
+                    const format::FormatSettings &settings)
 {
     switch (value.type()) {
     case db::ValueType::Null:

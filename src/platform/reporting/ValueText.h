@@ -16,6 +16,7 @@
 
 namespace norva::reporting {
 
-QString displayText(const db::Value &value, const QString &displayFormat, const format::FormatSettings &settings);
+QString displayText(const db::Value &value, const QString &displayFormat,
+                    const format::FormatSettings &settings);
 
 } // namespace norva::reporting

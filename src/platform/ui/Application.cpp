@@ -26,8 +26,7 @@ void dropDestroyed(std::vector<QPointer<T>> &list)
 class OwnerObject final : public QObject
 {
 public:
-    explicit OwnerObject(Application &app)
-        : m_app(app)
+    explicit OwnerObject(Application &app) : m_app(app)
     {
         setObjectName(QStringLiteral("norvaOwner"));
     }

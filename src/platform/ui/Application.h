@@ -112,7 +112,7 @@ private:
     // Kept alive for the QApplication this object may create, which refers to them.
     int m_argc = 1;
     char m_arg0[6] = "norva";
-    char *m_argv[2] = {m_arg0, nullptr};
+    char *m_argv[2] = { m_arg0, nullptr };
     std::unique_ptr<QApplication> m_ownApp;
 
     std::unique_ptr<QWidget> m_mainWindow;

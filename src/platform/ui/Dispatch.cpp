@@ -66,8 +66,7 @@ void handleFailure(Application *app, const std::exception &failure) noexcept
 class DispatchScope
 {
 public:
-    explicit DispatchScope(Application *app)
-        : m_app(app)
+    explicit DispatchScope(Application *app) : m_app(app)
     {
         if (m_app)
             ++ApplicationAccess::dispatchDepth(*m_app);

@@ -42,8 +42,7 @@ QWidget *focusTarget(QWidget *widget)
 class ModalLoopScope
 {
 public:
-    ModalLoopScope(Application &app, Form *form)
-        : m_app(app)
+    ModalLoopScope(Application &app, Form *form) : m_app(app)
     {
         ApplicationAccess::pushModal(m_app, form);
     }
@@ -57,17 +56,16 @@ private:
 
 } // namespace
 
-Form::Form(QWidget *parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+Form::Form(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     // Focus changes are seen application-wide, so that a change of active window (focus to
     // another window, or to none) can be told from a move between two controls of this form.
-    m_focusConnection
-            = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-                  if (now && now->window() == this)
-                      focusMovedTo(now);
-              });
+    m_focusConnection =
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+                if (now && now->window() == this)
+                    focusMovedTo(now);
+            });
     qApp->installEventFilter(this);
 }
 
@@ -107,7 +105,7 @@ Form::ControlHandlers &Form::handlersOf(QWidget *control)
     for (ControlHandlers &h : m_handlers)
         if (h.control == control)
             return h;
-    m_handlers.push_back(ControlHandlers {control, {}, {}, {}});
+    m_handlers.push_back(ControlHandlers{ control, {}, {}, {} });
     return m_handlers.back();
 }
 
@@ -244,7 +242,7 @@ void Form::focusMovedTo(QWidget *now)
             if (form)
                 --form->m_transitions;
         }
-    } done {self};
+    } done{ self };
     // A handler that moved the focus elsewhere (a validation putting it back on its field)
     // started a transition of its own; this one then stops.
     const auto overtaken = [&] {

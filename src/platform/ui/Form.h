@@ -93,8 +93,8 @@ private:
     bool m_keyPreview = false;
     std::vector<ControlHandlers> m_handlers;
     QPointer<QWidget> m_current; // the control whose enter handlers have run
-    QPointer<QWidget> m_target;  // where the focus last went inside this form
-    int m_transitions = 0;       // focus transitions of this form under way on the stack
+    QPointer<QWidget> m_target; // where the focus last went inside this form
+    int m_transitions = 0; // focus transitions of this form under way on the stack
     QMetaObject::Connection m_focusConnection;
 };
 

@@ -59,8 +59,8 @@ QPixmap Pictures::pixmap(Picture picture, QSize size, qreal devicePixelRatio)
                        qRound(size.height() * devicePixelRatio));
     // Small pictures may have a drawing of their own whose lines fall on whole pixels, which
     // the scaled drawing cannot do; it is used at its exact pixel size.
-    const QString fitted
-            = pixels.width() == pixels.height() ? fittedPath(picture, pixels.width()) : QString();
+    const QString fitted =
+            pixels.width() == pixels.height() ? fittedPath(picture, pixels.width()) : QString();
     QSvgRenderer renderer(QFile::exists(fitted) ? fitted : path(picture));
     if (!renderer.isValid()) // not in the resources: the library was built without them
         return QPixmap();
@@ -78,7 +78,7 @@ QPixmap Pictures::pixmap(Picture picture, QSize size, qreal devicePixelRatio)
 QIcon Pictures::icon(Picture picture, QSize size)
 {
     QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
+    for (const qreal ratio : { 1.0, 2.0 }) {
         const QPixmap drawn = pixmap(picture, size, ratio);
         if (!drawn.isNull())
             icon.addPixmap(drawn);

@@ -13,23 +13,23 @@
 namespace norva::ui {
 
 enum class Picture {
-    Exit,         // an open door with an arrow leaving through it
-    Print,        // a printer with a sheet coming out of it
-    Preview,      // a sheet of text under a magnifying glass
-    Search,       // a magnifying glass
-    Calendar,     // a calendar sheet
-    FirstPage,    // a bar and a triangle pointing left
+    Exit, // an open door with an arrow leaving through it
+    Print, // a printer with a sheet coming out of it
+    Preview, // a sheet of text under a magnifying glass
+    Search, // a magnifying glass
+    Calendar, // a calendar sheet
+    FirstPage, // a bar and a triangle pointing left
     PreviousPage, // a triangle pointing left
-    NextPage,     // a triangle pointing right
-    LastPage,     // a triangle pointing right and a bar
-    Warning,      // an exclamation mark in a yellow triangle
+    NextPage, // a triangle pointing right
+    LastPage, // a triangle pointing right and a bar
+    Warning, // an exclamation mark in a yellow triangle
 };
 
 // Every picture, in the order of the enumeration.
 inline constexpr Picture allPictures[] = {
-        Picture::Exit,     Picture::Print,     Picture::Preview,      Picture::Search,
-        Picture::Calendar, Picture::FirstPage, Picture::PreviousPage, Picture::NextPage,
-        Picture::LastPage, Picture::Warning,
+    Picture::Exit,     Picture::Print,     Picture::Preview,      Picture::Search,
+    Picture::Calendar, Picture::FirstPage, Picture::PreviousPage, Picture::NextPage,
+    Picture::LastPage, Picture::Warning,
 };
 
 class NORVA_UI_EXPORT Pictures

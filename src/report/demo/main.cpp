@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         const QStringList settings = norva::db::readSettings(norva::db::settingsPathFor(path));
         norva::db::Database database(QStringLiteral("Data_Base"));
         QStringList params;
-        for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
+        for (const char *name : { "SERVER NAME", "USER NAME", "PASSWORD" })
             params << QString::fromLatin1(name) + QLatin1Char('=')
                             + norva::db::settingValue(settings, QString::fromLatin1(name));
         database.setParams(params);

@@ -40,14 +40,14 @@ void carregaLogotipo(ImageElement &image, bool &marcador,
 TextElement &BandBuilder::text(double left, double top, double width, double height,
                                const QString &text, const FontSpec &font, Align align)
 {
-    return m_band.add<TextElement>(Box {left, top, width, height}, text, font, align);
+    return m_band.add<TextElement>(Box{ left, top, width, height }, text, font, align);
 }
 
 TextElement &BandBuilder::label(const QString &name, double left, double top, double width,
                                 double height, const QString &text, const FontSpec &font)
 {
-    TextElement &element
-            = m_band.add<TextElement>(Box {left, top, width, height}, text, font, Align::Left);
+    TextElement &element =
+            m_band.add<TextElement>(Box{ left, top, width, height }, text, font, Align::Left);
     element.setAutoSize(false);
     element.setName(name);
     return element;
@@ -57,7 +57,7 @@ FieldElement &BandBuilder::field(double left, double top, double width, double h
                                  const QString &column, const QString &format, const FontSpec &font,
                                  Align align, const DataSource *source)
 {
-    return m_band.add<FieldElement>(Box {left, top, width, height}, column, format, font, align,
+    return m_band.add<FieldElement>(Box{ left, top, width, height }, column, format, font, align,
                                     source);
 }
 
@@ -68,14 +68,14 @@ void BandBuilder::rule(double left, double y, double width)
 
 CheckBoxElement &BandBuilder::checkBox(const QString &name, double left, double top)
 {
-    CheckBoxElement &element = m_band.add<CheckBoxElement>(Box {left, top, 4.0, 4.5});
+    CheckBoxElement &element = m_band.add<CheckBoxElement>(Box{ left, top, 4.0, 4.5 });
     element.setName(name);
     return element;
 }
 
 ImageElement &BandBuilder::image(const QString &name)
 {
-    ImageElement &element = m_band.add<ImageElement>(Box {1.6, 1.3, 41.0, 16.1});
+    ImageElement &element = m_band.add<ImageElement>(Box{ 1.6, 1.3, 41.0, 16.1 });
     element.setName(name);
     return element;
 }
@@ -89,13 +89,13 @@ TextElement &montaRodape(Band &footer, const RodapeGeometria &g, const QString &
             .setAutoSize(false);
     b.text(52.7, 0.8, 10.5, 3.3, QStringLiteral("Usuário:"), F8());
     // Set at every start; grows to fit, as a page footer's caption does.
-    TextElement &usuario
-            = b.text(g.usuarioLeft, 0.8, 17.3, 3.3, QStringLiteral("NomeUsuario"), F8());
+    TextElement &usuario =
+            b.text(g.usuarioLeft, 0.8, 17.3, 3.3, QStringLiteral("NomeUsuario"), F8());
     usuario.setName(nomeUsuario);
     b.text(112.2, 0.8, 11.8, 3.3, QStringLiteral("Emissão:"), F8());
-    footer.add<PrintDateTimeElement>(Box {124.6, 0.8, 22.0, 3.3}, FormatoDataHora(), F8());
+    footer.add<PrintDateTimeElement>(Box{ 124.6, 0.8, 22.0, 3.3 }, FormatoDataHora(), F8());
     b.text(g.paginaCaptionLeft, 0.8, 9.6, 3.3, QStringLiteral("Página:"), F8());
-    footer.add<PageNumberElement>(Box {g.paginaLeft, 0.8, 1.6, 3.2}, F8());
+    footer.add<PageNumberElement>(Box{ g.paginaLeft, 0.8, 1.6, 3.2 }, F8());
     return usuario;
 }
 

@@ -73,9 +73,7 @@ void carregaLogotipo(reporting::ImageElement &image, bool &marcador,
 class BandBuilder
 {
 public:
-    explicit BandBuilder(reporting::Band &band)
-        : m_band(band)
-    { }
+    explicit BandBuilder(reporting::Band &band) : m_band(band) { }
 
     // A fixed caption, grown to fit.
     reporting::TextElement &text(double left, double top, double width, double height,

@@ -11,14 +11,14 @@ using namespace norva::report::layouts;
 
 RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries,
                                                    LayoutServices services)
-    : m_queries(queries)
-    , m_services(std::move(services))
-    , m_ppDBPipeline1(queries.Q_RelatorioAnalitico)
-    , m_ppDBPipeline3(queries.Q_TotalGeral)
-    , m_ppDBPipeline4(queries.Q_TotalPrevisao)
+    : m_queries(queries),
+      m_services(std::move(services)),
+      m_ppDBPipeline1(queries.Q_RelatorioAnalitico),
+      m_ppDBPipeline3(queries.Q_TotalGeral),
+      m_ppDBPipeline4(queries.Q_TotalPrevisao)
 {
     m_report.setDataSource(&m_ppDBPipeline1);
-    m_report.setPageSetup(PageSetup {}); // A4 portrait, 6.35 mm margins
+    m_report.setPageSetup(PageSetup{}); // A4 portrait, 6.35 mm margins
     m_report.setFormatSettings(m_services.formatSettings);
 
     Band &ppHeaderBand3 = m_report.pageHeader();
@@ -165,7 +165,7 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries,
     }
     ppSummaryBand3.setBeforePrint([this] { ppSummaryBand3BeforePrint(); });
 
-    montaRodape(m_report.pageFooter(), {5.0, 28.6, 63.8, 184.2, 194.5},
+    montaRodape(m_report.pageFooter(), { 5.0, 28.6, 63.8, 184.2, 194.5 },
                 QStringLiteral("ppNomeUsuario2"));
 
     m_report.setBeforePrint([this] { ppReport3BeforePrint(); });
@@ -188,9 +188,9 @@ void RelatorioAnaliticoLayout::ppReport3BeforePrint()
 
 void RelatorioAnaliticoLayout::ppHeaderBand3BeforePrint()
 {
-    const LinhasFiltro linhas
-            = linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho {},
-                           m_services.formatSettings);
+    const LinhasFiltro linhas =
+            linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho{},
+                         m_services.formatSettings);
     m_report.find<TextElement>(QStringLiteral("ppLabel4"))->setText(linhas.fornecedor);
     m_report.find<TextElement>(QStringLiteral("ppLabel8"))->setText(linhas.material);
     m_report.find<TextElement>(QStringLiteral("ppLabel11"))->setText(linhas.comprador);

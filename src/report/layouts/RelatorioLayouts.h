@@ -28,24 +28,24 @@ namespace norva::report {
 // of the form's fields and their names as its name labels show them.
 struct FiltrosCabecalho
 {
-    double fornecedor = 0;                              // NumEdit1
+    double fornecedor = 0; // NumEdit1
     QString nomeFornecedor = QStringLiteral("<Todos>"); // as Label6
-    double material = 0;                                // NumEdit2
-    QString nomeMaterial = QStringLiteral("<Todos>");   // as Label10
-    QString comprador;                                  // Edit1, text as typed (not trimmed)
-    QString nomeComprador = QStringLiteral("<Todos>");  // as Label11
-    double familia = 0;                                 // NumEdit3
-    QString nomeFamilia = QStringLiteral("<Todas>");    // as Label13
+    double material = 0; // NumEdit2
+    QString nomeMaterial = QStringLiteral("<Todos>"); // as Label10
+    QString comprador; // Edit1, text as typed (not trimmed)
+    QString nomeComprador = QStringLiteral("<Todos>"); // as Label11
+    double familia = 0; // NumEdit3
+    QString nomeFamilia = QStringLiteral("<Todas>"); // as Label13
     QString empresa; // the "Razão Social" text of the company list's current entry
 };
 
 // What the layouts ask of the module.
 struct LayoutServices
 {
-    std::function<FiltrosCabecalho()> filtros;       // before every page header
+    std::function<FiltrosCabecalho()> filtros; // before every page header
     std::function<std::optional<QImage>()> logotipo; // LogotipoEmpresa; may throw (swallowed)
-    std::function<QString()> usuario;                // UsuarioAtual; at every report start
-    norva::format::FormatSettings formatSettings;    // the module's separators
+    std::function<QString()> usuario; // UsuarioAtual; at every report start
+    norva::format::FormatSettings formatSettings; // the module's separators
 };
 
 // ppReport2 over queries.Q_RelatorioSintetico. The subtotals and the grand total are summed by

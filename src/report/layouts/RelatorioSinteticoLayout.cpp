@@ -10,11 +10,10 @@ using namespace norva::report::layouts;
 
 RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries,
                                                    LayoutServices services)
-    : m_services(std::move(services))
-    , m_ppDBPipeline2(queries.Q_RelatorioSintetico)
+    : m_services(std::move(services)), m_ppDBPipeline2(queries.Q_RelatorioSintetico)
 {
     m_report.setDataSource(&m_ppDBPipeline2);
-    m_report.setPageSetup(PageSetup {}); // A4 portrait, 6.35 mm margins
+    m_report.setPageSetup(PageSetup{}); // A4 portrait, 6.35 mm margins
     m_report.setFormatSettings(m_services.formatSettings);
 
     Band &ppHeaderBand2 = m_report.pageHeader();
@@ -90,7 +89,7 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries,
         BandBuilder b(ppGroupFooterBand4);
         b.rule(0.0, 0.0, 197.6);
         b.text(0.0, 0.8, 12.7, 3.7, QStringLiteral("SubTotal"), F8Bold(), Align::Right);
-        ppGroupFooterBand4.add<RunningSumElement>(Box {170.4, 0.8, 24.9, 3.7},
+        ppGroupFooterBand4.add<RunningSumElement>(Box{ 170.4, 0.8, 24.9, 3.7 },
                                                   QStringLiteral("VALOR_TOTAL"), &ppGroup4,
                                                   FormatoValor(), F8Bold(), Align::Right);
     }
@@ -101,13 +100,13 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries,
         BandBuilder b(ppSummaryBand2);
         b.rule(0.0, 0.0, 197.6);
         b.text(0.0, 0.8, 15.6, 3.7, QStringLiteral("Total Geral"), F8Bold(), Align::Right);
-        ppSummaryBand2.add<RunningSumElement>(Box {170.4, 0.8, 24.9, 3.7},
+        ppSummaryBand2.add<RunningSumElement>(Box{ 170.4, 0.8, 24.9, 3.7 },
                                               QStringLiteral("VALOR_TOTAL"), nullptr,
                                               FormatoValor(), F8Bold(), Align::Right);
         b.rule(0.0, 4.8, 197.6);
     }
 
-    montaRodape(m_report.pageFooter(), {4.8, 28.0, 64.0, 184.7, 195.3},
+    montaRodape(m_report.pageFooter(), { 4.8, 28.0, 64.0, 184.7, 195.3 },
                 QStringLiteral("ppNomeUsuario1"));
 
     m_report.setBeforePrint([this] { ppReport2BeforePrint(); });
@@ -130,9 +129,9 @@ void RelatorioSinteticoLayout::ppReport2BeforePrint()
 
 void RelatorioSinteticoLayout::ppHeaderBand2BeforePrint()
 {
-    const LinhasFiltro linhas
-            = linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho {},
-                           m_services.formatSettings);
+    const LinhasFiltro linhas =
+            linhasFiltro(m_services.filtros ? m_services.filtros() : FiltrosCabecalho{},
+                         m_services.formatSettings);
     m_report.find<TextElement>(QStringLiteral("ppLabel6"))->setText(linhas.fornecedor);
     m_report.find<TextElement>(QStringLiteral("ppLabel10"))->setText(linhas.material);
     m_report.find<TextElement>(QStringLiteral("ppLabel14"))->setText(linhas.comprador);

@@ -17,9 +17,9 @@ TEST(Cnpj, FormatsWithCheckDigits)
     // Published registrations (Banco do Brasil, Petrobras) and a textbook example; 05237791
     // has a leading zero, and 9073162400 a second branch.
     const Case cases[] = {
-            {"000000000001", "00.000.000/0001-91"}, {"330001670001", "33.000.167/0001-01"},
-            {"112223330001", "11.222.333/0001-81"}, {"052377910001", "05.237.791/0001-91"},
-            {"907316240002", "90.731.624/0002-52"},
+        { "000000000001", "00.000.000/0001-91" }, { "330001670001", "33.000.167/0001-01" },
+        { "112223330001", "11.222.333/0001-81" }, { "052377910001", "05.237.791/0001-91" },
+        { "907316240002", "90.731.624/0002-52" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.base);
@@ -31,10 +31,10 @@ TEST(Cnpj, FormatsWithCheckDigits)
 TEST(Cnpj, RejectsWrongNumbers)
 {
     const char *const invalid[] = {
-            "11.222.333/0001-82", // second check digit off by one
-            "11.222.333/0001-18", // check digits swapped
-            "11.222.333/0002-81", // another branch keeps the head office's digits
-            "11222333000181x",    "11.222.333/0001-8", "",
+        "11.222.333/0001-82", // second check digit off by one
+        "11.222.333/0001-18", // check digits swapped
+        "11.222.333/0002-81", // another branch keeps the head office's digits
+        "11222333000181x",    "11.222.333/0001-8", "",
     };
     for (const char *text : invalid) {
         SCOPED_TRACE(text);

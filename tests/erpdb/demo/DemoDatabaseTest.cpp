@@ -1,8 +1,8 @@
 // The demo database as created on disk: determinism, every receipt situation and special case
 // the report must handle, consistent amounts, logos, accounts and the settings file, and the
 // refusals of create. Checked with plain SQL over the physical tables of the file.
-#include "erpdb/demo/Cnpj.h"
 #include "erpdb/demo/DemoDatabase.h"
+#include "erpdb/demo/Cnpj.h"
 #include "erpdb/demo/DemoTables.h"
 #include "platform/db/SettingsFile.h"
 
@@ -212,8 +212,8 @@ TEST_F(DemoDatabase, SameSeedGivesSameContentAnotherSeedDiffers)
         options.seed = seed;
         options.orders = kOrders;
         options.referenceDate = date;
-        const DemoSummary summary
-                = createDemoDatabase(QDir(dir.path()).filePath(QStringLiteral("erp.db")), options);
+        const DemoSummary summary =
+                createDemoDatabase(QDir(dir.path()).filePath(QStringLiteral("erp.db")), options);
         return Db(summary.databasePath).digest();
     };
     EXPECT_EQ(digestOf(kSeed, kReference), reference);
@@ -232,18 +232,18 @@ TEST_F(DemoDatabase, ScenarioOrdersHaveTheirSituation)
         bool aguardando;
     };
     const Case cases[] = {
-            {"aguardando", false, false, true},
-            {"parcial", false, true, false},
-            {"parcial-integral", false, true, false},
-            {"integral", true, false, false},
-            {"excedente", true, false, false},
-            {"baixada-sem-recebimento", true, false, false},
-            {"baixada-parcial", true, false, false},
-            {"quantidade-zero", true, false, true},
-            {"zero-e-aguardando", false, true, true},
-            {"item-nao-aprovado", false, false, true},
-            {"ordem-9", false, false, true},
-            {"ordem-10", false, false, true},
+        { "aguardando", false, false, true },
+        { "parcial", false, true, false },
+        { "parcial-integral", false, true, false },
+        { "integral", true, false, false },
+        { "excedente", true, false, false },
+        { "baixada-sem-recebimento", true, false, false },
+        { "baixada-parcial", true, false, false },
+        { "quantidade-zero", true, false, true },
+        { "zero-e-aguardando", false, true, true },
+        { "item-nao-aprovado", false, false, true },
+        { "ordem-9", false, false, true },
+        { "ordem-10", false, false, true },
     };
     Db db(s_summary->databasePath);
     for (const Case &c : cases) {
@@ -268,9 +268,9 @@ TEST_F(DemoDatabase, ScenarioOrdersHaveTheirSituation)
 TEST_F(DemoDatabase, ScenarioOrdersHaveTheirSpecialCase)
 {
     const std::string dia = kReference.toString(Qt::ISODate).toStdString();
-    const std::string itens
-            = "EXISTS (SELECT 1 FROM ic i WHERE i.ANO_ORDEM_COMPRA = o.ANO_ORDEM_COMPRA"
-              " AND i.NUMERO_ORDEM_COMPRA = o.NUMERO_ORDEM_COMPRA AND ";
+    const std::string itens =
+            "EXISTS (SELECT 1 FROM ic i WHERE i.ANO_ORDEM_COMPRA = o.ANO_ORDEM_COMPRA"
+            " AND i.NUMERO_ORDEM_COMPRA = o.NUMERO_ORDEM_COMPRA AND ";
     const std::string material = R"( AND EXISTS (SELECT 1 FROM "NORVA_MAT.MATERIAL" m
                                      WHERE m.CODIGO_MATERIAL = i.CODIGO_MATERIAL AND )";
     struct Case
@@ -279,34 +279,34 @@ TEST_F(DemoDatabase, ScenarioOrdersHaveTheirSpecialCase)
         std::string condition;
     };
     const Case cases[] = {
-            {"aguardando",
-             "o.ENVIADA = 1 AND o.DESCONTO > 0 AND o.PREVISAO_ENTREGA = '" + dia + " 00:00:00'"},
-            {"excedente", itens + "i.QUANTIDADE_RECEBIDA > i.QUANTIDADE)"},
-            {"baixada-sem-recebimento",
-             "o.DATA_BAIXA IS NOT NULL AND NOT " + itens + "i.QUANTIDADE_RECEBIDA <> 0)"},
-            {"baixada-parcial",
-             "o.DATA_BAIXA IS NOT NULL AND " + itens + "i.QUANTIDADE > i.QUANTIDADE_RECEBIDA)"},
-            {"quantidade-zero", "NOT " + itens + "i.QUANTIDADE <> 0)"},
-            {"nao-enviada", "o.ENVIADA = 0"},
-            {"item-nao-aprovado", itens + "i.APROVADO = 0) AND " + itens + "i.APROVADO = 1)"},
-            {"sem-comprador", "o.USUARIO_CRIACAO IS NULL"},
-            {"comprador-minusculo", "o.USUARIO_CRIACAO = 'cesouza'"},
-            {"hora-na-previsao", "o.PREVISAO_ENTREGA = '" + dia + " 14:30:00'"},
-            {"material-sem-familia", itens + "1" + material + "m.CODIGO_FAMILIA IS NULL))"},
-            {"material-nome-longo", itens + "1" + material + "LENGTH(m.NOME) >= 150))"},
-            {"valor-negativo",
-             "o.FRETE < 0 AND " + itens + "i.VALOR_UNITARIO < 0 AND i.VALOR_TOTAL < 0)"},
-            {"empresa-sem-permissao", R"(NOT EXISTS (SELECT 1 FROM "NORVA.PERMISSAO_EMPRESA" p
-                                   WHERE p.CODIGO_EMPRESA = o.CODIGO_EMPRESA))"},
-            {"empresa-sem-logotipo", R"(EXISTS (SELECT 1 FROM "NORVA_FIS.EMPRESA" e
-                                  WHERE e.CODIGO_EMPRESA = o.CODIGO_EMPRESA AND e.LOGOTIPO IS NULL))"},
-            {"dia-seguinte",
-             "o.PREVISAO_ENTREGA = '" + kReference.addDays(1).toString(Qt::ISODate).toStdString()
-                     + " 00:00:00'"},
-            {"quantidade-fracionaria",
-             "o.DESCONTO > 0 AND o.ACRESCIMOS > 0 AND o.FRETE > 0 AND " + itens
-                     + "i.QUANTIDADE <> CAST(i.QUANTIDADE AS INTEGER) AND i.PERCENTUAL_IPI <> "
-                       "CAST(i.PERCENTUAL_IPI AS INTEGER))"},
+        { "aguardando",
+          "o.ENVIADA = 1 AND o.DESCONTO > 0 AND o.PREVISAO_ENTREGA = '" + dia + " 00:00:00'" },
+        { "excedente", itens + "i.QUANTIDADE_RECEBIDA > i.QUANTIDADE)" },
+        { "baixada-sem-recebimento",
+          "o.DATA_BAIXA IS NOT NULL AND NOT " + itens + "i.QUANTIDADE_RECEBIDA <> 0)" },
+        { "baixada-parcial",
+          "o.DATA_BAIXA IS NOT NULL AND " + itens + "i.QUANTIDADE > i.QUANTIDADE_RECEBIDA)" },
+        { "quantidade-zero", "NOT " + itens + "i.QUANTIDADE <> 0)" },
+        { "nao-enviada", "o.ENVIADA = 0" },
+        { "item-nao-aprovado", itens + "i.APROVADO = 0) AND " + itens + "i.APROVADO = 1)" },
+        { "sem-comprador", "o.USUARIO_CRIACAO IS NULL" },
+        { "comprador-minusculo", "o.USUARIO_CRIACAO = 'cesouza'" },
+        { "hora-na-previsao", "o.PREVISAO_ENTREGA = '" + dia + " 14:30:00'" },
+        { "material-sem-familia", itens + "1" + material + "m.CODIGO_FAMILIA IS NULL))" },
+        { "material-nome-longo", itens + "1" + material + "LENGTH(m.NOME) >= 150))" },
+        { "valor-negativo",
+          "o.FRETE < 0 AND " + itens + "i.VALOR_UNITARIO < 0 AND i.VALOR_TOTAL < 0)" },
+        { "empresa-sem-permissao", R"(NOT EXISTS (SELECT 1 FROM "NORVA.PERMISSAO_EMPRESA" p
+                                   WHERE p.CODIGO_EMPRESA = o.CODIGO_EMPRESA))" },
+        { "empresa-sem-logotipo", R"(EXISTS (SELECT 1 FROM "NORVA_FIS.EMPRESA" e
+                                  WHERE e.CODIGO_EMPRESA = o.CODIGO_EMPRESA AND e.LOGOTIPO IS NULL))" },
+        { "dia-seguinte",
+          "o.PREVISAO_ENTREGA = '" + kReference.addDays(1).toString(Qt::ISODate).toStdString()
+                  + " 00:00:00'" },
+        { "quantidade-fracionaria",
+          "o.DESCONTO > 0 AND o.ACRESCIMOS > 0 AND o.FRETE > 0 AND " + itens
+                  + "i.QUANTIDADE <> CAST(i.QUANTIDADE AS INTEGER) AND i.PERCENTUAL_IPI <> "
+                    "CAST(i.PERCENTUAL_IPI AS INTEGER))" },
     };
     Db db(s_summary->databasePath);
     for (const Case &c : cases) {
@@ -341,13 +341,13 @@ TEST_F(DemoDatabase, DrawnOrdersCoverEveryCase)
 {
     const std::string drawn = "NOT (o.ANO_ORDEM_COMPRA = " + std::to_string(kReference.year())
             + " AND o.NUMERO_ORDEM_COMPRA <= " + std::to_string(minimumDemoOrders()) + ")";
-    const std::string situation
-            = "SELECT COUNT(*) FROM situacao s JOIN oc o ON o.ANO_ORDEM_COMPRA = s.ano"
-              " AND o.NUMERO_ORDEM_COMPRA = s.numero WHERE s.a > 0 AND "
+    const std::string situation =
+            "SELECT COUNT(*) FROM situacao s JOIN oc o ON o.ANO_ORDEM_COMPRA = s.ano"
+            " AND o.NUMERO_ORDEM_COMPRA = s.numero WHERE s.a > 0 AND "
             + drawn + " AND ";
-    const std::string item
-            = "SELECT COUNT(*) FROM ic i JOIN oc o ON o.ANO_ORDEM_COMPRA = i.ANO_ORDEM_COMPRA"
-              " AND o.NUMERO_ORDEM_COMPRA = i.NUMERO_ORDEM_COMPRA WHERE "
+    const std::string item =
+            "SELECT COUNT(*) FROM ic i JOIN oc o ON o.ANO_ORDEM_COMPRA = i.ANO_ORDEM_COMPRA"
+            " AND o.NUMERO_ORDEM_COMPRA = i.NUMERO_ORDEM_COMPRA WHERE "
             + drawn + " AND ";
     struct Case
     {
@@ -355,36 +355,35 @@ TEST_F(DemoDatabase, DrawnOrdersCoverEveryCase)
         std::string sql;
     };
     const Case cases[] = {
-            {"full receipt", situation + "s.integral AND NOT s.parcial AND NOT s.aguardando"},
-            {"partial receipt", situation + "s.parcial"},
-            {"awaiting receipt", situation + "s.aguardando"},
-            {"closed", situation + "o.DATA_BAIXA IS NOT NULL"},
-            {"unsent", "SELECT COUNT(*) FROM oc o WHERE o.ENVIADA = 0 AND " + drawn},
-            {"without creator",
-             "SELECT COUNT(*) FROM oc o WHERE o.USUARIO_CRIACAO IS NULL AND " + drawn},
-            {"creator in lower case",
-             "SELECT COUNT(*) FROM oc o WHERE o.USUARIO_CRIACAO <> UPPER(o.USUARIO_CRIACAO) AND "
-                     + drawn},
-            {"delivery at a time of day",
-             "SELECT COUNT(*) FROM oc o WHERE o.PREVISAO_ENTREGA NOT LIKE '% 00:00:00' AND "
-                     + drawn},
-            {"delivery after the reference date",
-             "SELECT COUNT(*) FROM oc o WHERE o.PREVISAO_ENTREGA > '"
-                     + kReference.toString(Qt::ISODate).toStdString() + " 23:59:59' AND " + drawn},
-            {"delivery months before it",
-             "SELECT COUNT(*) FROM oc o WHERE o.PREVISAO_ENTREGA < '"
-                     + kReference.addMonths(-4).toString(Qt::ISODate).toStdString() + "' AND "
-                     + drawn},
-            {"several companies",
-             "SELECT COUNT(DISTINCT o.CODIGO_EMPRESA) - 3 FROM oc o WHERE " + drawn},
-            {"over-received item", item + "i.QUANTIDADE_RECEBIDA > i.QUANTIDADE"},
-            {"partly received item",
-             item + "i.QUANTIDADE_RECEBIDA > 0 AND i.QUANTIDADE_RECEBIDA < i.QUANTIDADE"},
-            {"unapproved item", item + "i.APROVADO = 0"},
-            {"fractional quantity", item + "i.QUANTIDADE <> CAST(i.QUANTIDADE AS INTEGER)"},
-            {"discount", "SELECT COUNT(*) FROM oc o WHERE o.DESCONTO > 0 AND " + drawn},
-            {"additions", "SELECT COUNT(*) FROM oc o WHERE o.ACRESCIMOS > 0 AND " + drawn},
-            {"freight", "SELECT COUNT(*) FROM oc o WHERE o.FRETE > 0 AND " + drawn},
+        { "full receipt", situation + "s.integral AND NOT s.parcial AND NOT s.aguardando" },
+        { "partial receipt", situation + "s.parcial" },
+        { "awaiting receipt", situation + "s.aguardando" },
+        { "closed", situation + "o.DATA_BAIXA IS NOT NULL" },
+        { "unsent", "SELECT COUNT(*) FROM oc o WHERE o.ENVIADA = 0 AND " + drawn },
+        { "without creator",
+          "SELECT COUNT(*) FROM oc o WHERE o.USUARIO_CRIACAO IS NULL AND " + drawn },
+        { "creator in lower case",
+          "SELECT COUNT(*) FROM oc o WHERE o.USUARIO_CRIACAO <> UPPER(o.USUARIO_CRIACAO) AND "
+                  + drawn },
+        { "delivery at a time of day",
+          "SELECT COUNT(*) FROM oc o WHERE o.PREVISAO_ENTREGA NOT LIKE '% 00:00:00' AND " + drawn },
+        { "delivery after the reference date",
+          "SELECT COUNT(*) FROM oc o WHERE o.PREVISAO_ENTREGA > '"
+                  + kReference.toString(Qt::ISODate).toStdString() + " 23:59:59' AND " + drawn },
+        { "delivery months before it",
+          "SELECT COUNT(*) FROM oc o WHERE o.PREVISAO_ENTREGA < '"
+                  + kReference.addMonths(-4).toString(Qt::ISODate).toStdString() + "' AND "
+                  + drawn },
+        { "several companies",
+          "SELECT COUNT(DISTINCT o.CODIGO_EMPRESA) - 3 FROM oc o WHERE " + drawn },
+        { "over-received item", item + "i.QUANTIDADE_RECEBIDA > i.QUANTIDADE" },
+        { "partly received item",
+          item + "i.QUANTIDADE_RECEBIDA > 0 AND i.QUANTIDADE_RECEBIDA < i.QUANTIDADE" },
+        { "unapproved item", item + "i.APROVADO = 0" },
+        { "fractional quantity", item + "i.QUANTIDADE <> CAST(i.QUANTIDADE AS INTEGER)" },
+        { "discount", "SELECT COUNT(*) FROM oc o WHERE o.DESCONTO > 0 AND " + drawn },
+        { "additions", "SELECT COUNT(*) FROM oc o WHERE o.ACRESCIMOS > 0 AND " + drawn },
+        { "freight", "SELECT COUNT(*) FROM oc o WHERE o.FRETE > 0 AND " + drawn },
     };
     Db db(s_summary->databasePath);
     for (const Case &c : cases)
@@ -406,8 +405,8 @@ TEST_F(DemoDatabase, AmountsAreConsistent)
                 const std::int64_t ipi = std::llround(sqlite3_column_double(s, 5) * 100);
                 ASSERT_EQ(total, roundDiv(quantity * price, 100000))
                         << sqlite3_column_int64(s, 0) << "/" << sqlite3_column_int64(s, 1);
-                withIpi[{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)}]
-                        += total + roundDiv(total * ipi, 10000);
+                withIpi[{ sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1) }] +=
+                        total + roundDiv(total * ipi, 10000);
                 ++items;
             });
     EXPECT_EQ(items, s_summary->items);
@@ -415,8 +414,8 @@ TEST_F(DemoDatabase, AmountsAreConsistent)
     db.each("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_TOTAL, FRETE, DESCONTO, ACRESCIMOS"
             " FROM oc",
             [&](sqlite3_stmt *s) {
-                const std::int64_t sum
-                        = withIpi[{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)}];
+                const std::int64_t sum =
+                        withIpi[{ sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1) }];
                 const std::int64_t discount = std::llround(sqlite3_column_double(s, 4) * 100);
                 const std::int64_t additions = std::llround(sqlite3_column_double(s, 5) * 100);
                 const std::int64_t expected = sum - roundDiv(sum * discount, 10000)
@@ -463,11 +462,11 @@ TEST_F(DemoDatabase, RecordsAreWellFormed)
               0);
     // Oracle stores no empty text: every text column holds null or something.
     const char *const emptyTexts[] = {
-            R"(SELECT COUNT(*) FROM "NORVA_FIS.EMPRESA" WHERE RAZAO_SOCIAL = '' OR NOME_FANTASIA = '' OR CNPJ = '')",
-            R"(SELECT COUNT(*) FROM "NORVA_MAT.FORNECEDOR" WHERE RAZAO_SOCIAL = '' OR NOME_FANTASIA = '' OR CGC = '' OR FONE = '')",
-            R"(SELECT COUNT(*) FROM "NORVA_MAT.MATERIAL" WHERE NOME = '')",
-            R"(SELECT COUNT(*) FROM "NORVA_RH.FUNCIONARIO" WHERE NOME = '' OR USERNAME = '')",
-            R"(SELECT COUNT(*) FROM oc WHERE USUARIO_CRIACAO = '')",
+        R"(SELECT COUNT(*) FROM "NORVA_FIS.EMPRESA" WHERE RAZAO_SOCIAL = '' OR NOME_FANTASIA = '' OR CNPJ = '')",
+        R"(SELECT COUNT(*) FROM "NORVA_MAT.FORNECEDOR" WHERE RAZAO_SOCIAL = '' OR NOME_FANTASIA = '' OR CGC = '' OR FONE = '')",
+        R"(SELECT COUNT(*) FROM "NORVA_MAT.MATERIAL" WHERE NOME = '')",
+        R"(SELECT COUNT(*) FROM "NORVA_RH.FUNCIONARIO" WHERE NOME = '' OR USERNAME = '')",
+        R"(SELECT COUNT(*) FROM oc WHERE USUARIO_CRIACAO = '')",
     };
     for (const char *sql : emptyTexts)
         EXPECT_EQ(db.count(sql), 0) << sql;
@@ -543,13 +542,13 @@ TEST(DemoDatabaseCreation, PasswordsDifferBetweenDatabases)
     QTemporaryDir first, second;
     DemoOptions options;
     options.orders = minimumDemoOrders();
-    const DemoSummary a
-            = createDemoDatabase(QDir(first.path()).filePath(QStringLiteral("a.db")), options);
-    const DemoSummary b
-            = createDemoDatabase(QDir(second.path()).filePath(QStringLiteral("b.db")), options);
+    const DemoSummary a =
+            createDemoDatabase(QDir(first.path()).filePath(QStringLiteral("a.db")), options);
+    const DemoSummary b =
+            createDemoDatabase(QDir(second.path()).filePath(QStringLiteral("b.db")), options);
     const QStringList linesA = norva::db::readSettings(a.settingsPath);
     const QStringList linesB = norva::db::readSettings(b.settingsPath);
-    for (const char *name : {"PASSWORD", "RolePassword"}) {
+    for (const char *name : { "PASSWORD", "RolePassword" }) {
         EXPECT_NE(norva::db::settingValue(linesA, QString::fromLatin1(name)),
                   norva::db::settingValue(linesB, QString::fromLatin1(name)))
                 << name;
@@ -559,12 +558,12 @@ TEST(DemoDatabaseCreation, PasswordsDifferBetweenDatabases)
 TEST(DemoDatabaseCreation, ItemsOptionGivesExactlyThatManyItems)
 {
     QTemporaryDir dir;
-    for (qint64 items : {minimumDemoItems(), minimumDemoItems() + 1, qint64(5000)}) {
+    for (qint64 items : { minimumDemoItems(), minimumDemoItems() + 1, qint64(5000) }) {
         SCOPED_TRACE(items);
         DemoOptions options;
         options.items = items;
-        const QString path
-                = QDir(dir.path()).filePath(QStringLiteral("items-%1/erp.db").arg(items));
+        const QString path =
+                QDir(dir.path()).filePath(QStringLiteral("items-%1/erp.db").arg(items));
         const DemoSummary summary = createDemoDatabase(path, options);
         EXPECT_EQ(summary.items, items);
         EXPECT_EQ(Db(path).count("SELECT COUNT(*) FROM ic"), items);
@@ -574,8 +573,8 @@ TEST(DemoDatabaseCreation, ItemsOptionGivesExactlyThatManyItems)
 TEST(DemoDatabaseCreation, DefaultSizeIsAFewThousandItems)
 {
     QTemporaryDir dir;
-    const DemoSummary summary = createDemoDatabase(
-            QDir(dir.path()).filePath(QStringLiteral("erp.db")), DemoOptions());
+    const DemoSummary summary =
+            createDemoDatabase(QDir(dir.path()).filePath(QStringLiteral("erp.db")), DemoOptions());
     EXPECT_EQ(summary.orders, kDefaultDemoOrders);
     EXPECT_GE(summary.items, 2000);
     EXPECT_LE(summary.items, 10000);
@@ -631,10 +630,10 @@ TEST(DemoDatabaseCreation, InvalidSizesLeaveNothingBehind)
         qint64 items;
     };
     const Case cases[] = {
-            {"both sizes", 100, 1000},
-            {"too few orders", minimumDemoOrders() - 1, 0},
-            {"too few items", 0, minimumDemoItems() - 1},
-            {"negative", -5, 0},
+        { "both sizes", 100, 1000 },
+        { "too few orders", minimumDemoOrders() - 1, 0 },
+        { "too few items", 0, minimumDemoItems() - 1 },
+        { "negative", -5, 0 },
     };
     QTemporaryDir dir;
     const QString database = QDir(dir.path()).filePath(QStringLiteral("erp.db"));

@@ -10,7 +10,7 @@ using namespace norva::erpdb;
 
 TEST(DemoLogo, EveryDesignIsAPlainBmp)
 {
-    for (LogoDesign design : {LogoDesign::Gear, LogoDesign::Bolt, LogoDesign::Truck}) {
+    for (LogoDesign design : { LogoDesign::Gear, LogoDesign::Bolt, LogoDesign::Truck }) {
         SCOPED_TRACE(int(design));
         const QByteArray bmp = drawLogoBmp(design);
         ASSERT_TRUE(bmp.startsWith("BM"));

@@ -96,7 +96,8 @@ TEST_F(DemoLogon, SettingsFileLogsOnAsTheDemoUser)
 TEST_F(DemoLogon, RolePasswordEnablesTheRole)
 {
     auto connection = connect(m_settings);
-    const QString rolePassword = norva::db::settingValue(m_settings, QStringLiteral("RolePassword"));
+    const QString rolePassword =
+            norva::db::settingValue(m_settings, QStringLiteral("RolePassword"));
     EXPECT_NO_THROW(connection->execute(
             QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY ") + rolePassword, {}));
     EXPECT_THROW(connection->execute(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY X"
@@ -114,19 +115,21 @@ TEST_F(DemoLogon, GrantsAndLogosAnswerTheModuleStatements)
         bool granted;
         bool logo;
     };
-    const Case cases[] = {{1, true, true}, {2, true, true}, {3, true, false}, {4, false, true}};
+    const Case cases[] = {
+        { 1, true, true }, { 2, true, true }, { 3, true, false }, { 4, false, true }
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.company);
         EXPECT_EQ(first(*connection, QStringLiteral("select norva.permissao_empresa(?1) from dual"),
-                        {Value::real(c.company)})
+                        { Value::real(c.company) })
                           .asInteger(),
                   c.granted ? 1 : 0);
         connection->execute(QStringLiteral("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(?1); END;"),
-                            {Value::real(c.company)});
-        const Value logo
-                = first(*connection,
-                        QStringLiteral("SELECT LOGOTIPO FROM NORVA_FIS.EMPRESA\n"
-                                       " WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA"));
+                            { Value::real(c.company) });
+        const Value logo =
+                first(*connection,
+                      QStringLiteral("SELECT LOGOTIPO FROM NORVA_FIS.EMPRESA\n"
+                                     " WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA"));
         EXPECT_EQ(!logo.isNull(), c.logo);
         if (!logo.isNull()) {
             QByteArray bytes = logo.asBlob();

@@ -18,8 +18,8 @@ TEST(DemoRandom, StreamMatchesReferenceImplementation)
         std::uint64_t first[3];
     };
     const Case cases[] = {
-            {0, {0x99ec5f36cb75f2b4ull, 0xbf6e1f784956452aull, 0x1a5f849d4933e6e0ull}},
-            {42, {0x15780b2e0c2ec716ull, 0x6104d9866d113a7eull, 0xae17533239e499a1ull}},
+        { 0, { 0x99ec5f36cb75f2b4ull, 0xbf6e1f784956452aull, 0x1a5f849d4933e6e0ull } },
+        { 42, { 0x15780b2e0c2ec716ull, 0x6104d9866d113a7eull, 0xae17533239e499a1ull } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seed);

@@ -26,84 +26,87 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
 {
     const RewriteCase cases[] = {
         // Schema-qualified tables, any letter case; an unaliased FROM table gets its bare name.
-        {"select * from norva_mat.Fornecedor f", "SELECT * FROM \"NORVA_MAT.FORNECEDOR\" F"},
-        {"SELECT nome FROM NORVA_RH.FUNCIONARIO WHERE UPPER(username) = ?1",
-         "SELECT NOME FROM \"NORVA_RH.FUNCIONARIO\" FUNCIONARIO WHERE UPPER ( USERNAME ) = ?1"},
-        {"select e.x from Norva_Fis.Empresa e, NORVA_MAT.FAMILIA",
-         "SELECT E . X FROM \"NORVA_FIS.EMPRESA\" E , \"NORVA_MAT.FAMILIA\" FAMILIA"},
-        {"select NORVA_FIS.EMPRESA.RAZAO_SOCIAL from NORVA_FIS.EMPRESA",
-         "SELECT EMPRESA . RAZAO_SOCIAL FROM \"NORVA_FIS.EMPRESA\" EMPRESA"},
-        {"select a from (select 1 a from dual) x where a in (select b from norva.t)",
-         "SELECT A FROM ( SELECT 1 A FROM DUAL ) X WHERE A IN ( SELECT B FROM \"NORVA.T\" T )"},
+        { "select * from norva_mat.Fornecedor f", "SELECT * FROM \"NORVA_MAT.FORNECEDOR\" F" },
+        { "SELECT nome FROM NORVA_RH.FUNCIONARIO WHERE UPPER(username) = ?1",
+          "SELECT NOME FROM \"NORVA_RH.FUNCIONARIO\" FUNCIONARIO WHERE UPPER ( USERNAME ) = ?1" },
+        { "select e.x from Norva_Fis.Empresa e, NORVA_MAT.FAMILIA",
+          "SELECT E . X FROM \"NORVA_FIS.EMPRESA\" E , \"NORVA_MAT.FAMILIA\" FAMILIA" },
+        { "select NORVA_FIS.EMPRESA.RAZAO_SOCIAL from NORVA_FIS.EMPRESA",
+          "SELECT EMPRESA . RAZAO_SOCIAL FROM \"NORVA_FIS.EMPRESA\" EMPRESA" },
+        { "select a from (select 1 a from dual) x where a in (select b from norva.t)",
+          "SELECT A FROM ( SELECT 1 A FROM DUAL ) X WHERE A IN ( SELECT B FROM \"NORVA.T\" T )" },
         // DELETE without FROM; the target keeps its quoted name without alias.
-        {"delete norva.norva_session where name like '*BDE*%'",
-         "DELETE FROM \"NORVA.NORVA_SESSION\" WHERE NAME LIKE '*BDE*%'"},
-        {"DELETE FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO",
-         "DELETE FROM \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\""},
+        { "delete norva.norva_session where name like '*BDE*%'",
+          "DELETE FROM \"NORVA.NORVA_SESSION\" WHERE NAME LIKE '*BDE*%'" },
+        { "DELETE FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO",
+          "DELETE FROM \"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO\"" },
         // Pseudo-columns and server functions, with and without parentheses.
-        {"SELECT SYSDATE \"Data\" FROM DUAL", "SELECT NORVA_SYSDATE ( ) \"Data\" FROM DUAL"},
-        {"select user \"USER\" from dual", "SELECT NORVA_USER ( ) \"USER\" FROM DUAL"},
-        {"select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual",
-         "SELECT NORVA_GET_EMPRESA ( ) EMPRESA FROM DUAL"},
-        {"select 1 from dual where norva.permissao_empresa(e.codigo) = 1",
-         "SELECT 1 FROM DUAL WHERE NORVA_PERMISSAO_EMPRESA ( E . CODIGO ) = 1"},
+        { "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT NORVA_SYSDATE ( ) \"Data\" FROM DUAL" },
+        { "select user \"USER\" from dual", "SELECT NORVA_USER ( ) \"USER\" FROM DUAL" },
+        { "select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual",
+          "SELECT NORVA_GET_EMPRESA ( ) EMPRESA FROM DUAL" },
+        { "select 1 from dual where norva.permissao_empresa(e.codigo) = 1",
+          "SELECT 1 FROM DUAL WHERE NORVA_PERMISSAO_EMPRESA ( E . CODIGO ) = 1" },
         // Oracle's column names for expressions without alias.
-        {"select nvl(a, 0), b, t.c, count(*) n from t",
-         "SELECT NVL ( A , 0 ) \"NVL(A,0)\" , B , T . C , COUNT ( * ) N FROM T"},
-        {"select sysdate from dual", "SELECT NORVA_SYSDATE ( ) \"SYSDATE\" FROM DUAL"},
-        {"select norva.pkg_norva.get_empresa from dual",
-         "SELECT NORVA_GET_EMPRESA ( ) \"NORVA.PKG_NORVA.GET_EMPRESA\" FROM DUAL"},
+        { "select nvl(a, 0), b, t.c, count(*) n from t",
+          "SELECT NVL ( A , 0 ) \"NVL(A,0)\" , B , T . C , COUNT ( * ) N FROM T" },
+        { "select sysdate from dual", "SELECT NORVA_SYSDATE ( ) \"SYSDATE\" FROM DUAL" },
+        { "select norva.pkg_norva.get_empresa from dual",
+          "SELECT NORVA_GET_EMPRESA ( ) \"NORVA.PKG_NORVA.GET_EMPRESA\" FROM DUAL" },
         // Insert targets are tables even before a column list.
-        {"insert into norva.norva_session (name) values ('x')",
-         "INSERT INTO \"NORVA.NORVA_SESSION\" ( NAME ) VALUES ( 'x' )"},
-        {"update NORVA_MAT.familia set nome = ?1", "UPDATE \"NORVA_MAT.FAMILIA\" SET NOME = ?1"},
+        { "insert into norva.norva_session (name) values ('x')",
+          "INSERT INTO \"NORVA.NORVA_SESSION\" ( NAME ) VALUES ( 'x' )" },
+        { "update NORVA_MAT.familia set nome = ?1", "UPDATE \"NORVA_MAT.FAMILIA\" SET NOME = ?1" },
         // Empty literal, MINUS, UNIQUE.
-        {"select '' x from dual minus select unique 'a' from dual",
-         "SELECT NULL X FROM DUAL EXCEPT SELECT DISTINCT 'a' FROM DUAL"},
+        { "select '' x from dual minus select unique 'a' from dual",
+          "SELECT NULL X FROM DUAL EXCEPT SELECT DISTINCT 'a' FROM DUAL" },
         // Concatenation: chains become one call; arithmetic binds tighter than ||.
-        {"select oc.ano||'/'||oc.num n from t oc",
-         "SELECT NORVA_CONCAT ( OC . ANO , '/' , OC . NUM ) N FROM T OC"},
-        {"select f(a)||(b||c)||case when x then 1 end z from t",
-         "SELECT NORVA_CONCAT ( F ( A ) , ( NORVA_CONCAT ( B , C ) ) , CASE WHEN X THEN 1 END ) Z "
-         "FROM T"},
-        {"select a from t order by (a) || 'x'",
-         "SELECT A FROM T ORDER BY NORVA_CONCAT ( ( A ) , 'x' ) NULLS LAST"},
-        {"select sum(v) over () || 'x' z from t",
-         "SELECT NORVA_CONCAT ( NORVA_SUM ( V ) OVER ( ) , 'x' ) Z FROM T"},
-        {"select 'a' || x * 2 z from t",
-         "SELECT NORVA_CONCAT ( 'a' , NORVA_CALC_TEXT ( '$1 2 *' , X ) ) Z FROM T"},
-        {"select 1 + 2 || 'a' z from dual",
-         "SELECT NORVA_CONCAT ( NORVA_CALC_TEXT ( '1 2 +' ) , 'a' ) Z FROM DUAL"},
+        { "select oc.ano||'/'||oc.num n from t oc",
+          "SELECT NORVA_CONCAT ( OC . ANO , '/' , OC . NUM ) N FROM T OC" },
+        { "select f(a)||(b||c)||case when x then 1 end z from t",
+          "SELECT NORVA_CONCAT ( F ( A ) , ( NORVA_CONCAT ( B , C ) ) , CASE WHEN X THEN 1 END ) Z "
+          "FROM T" },
+        { "select a from t order by (a) || 'x'",
+          "SELECT A FROM T ORDER BY NORVA_CONCAT ( ( A ) , 'x' ) NULLS LAST" },
+        { "select sum(v) over () || 'x' z from t",
+          "SELECT NORVA_CONCAT ( NORVA_SUM ( V ) OVER ( ) , 'x' ) Z FROM T" },
+        { "select 'a' || x * 2 z from t",
+          "SELECT NORVA_CONCAT ( 'a' , NORVA_CALC_TEXT ( '$1 2 *' , X ) ) Z FROM T" },
+        { "select 1 + 2 || 'a' z from dual",
+          "SELECT NORVA_CONCAT ( NORVA_CALC_TEXT ( '1 2 +' ) , 'a' ) Z FROM DUAL" },
         // Arithmetic is one exact call per expression: operators, ROUND, TRUNC and MOD with
         // Oracle's precedence, literals inside the program, everything else as its operands.
-        {"select 5/100 x from dual", "SELECT NORVA_CALC ( '5 100 /' ) X FROM DUAL"},
-        {"select a * (b / 100) + 1 x from t",
-         "SELECT NORVA_CALC ( '$1 $2 100 / * 1 +' , A , B ) X FROM T"},
-        {"select round(t.a * 1.15, 2) - -mod(b, 3) x from t",
-         "SELECT NORVA_CALC ( '$1 1.15 * 2 R2 $2 3 M ~ -' , T . A , B ) X FROM T"},
-        {"select nvl(a, 0) + (select max(b) from u) x from t",
-         "SELECT NORVA_CALC ( '$1 $2 +' , NVL ( A , 0 ) , ( SELECT MAX ( B ) \"MAX(B)\" FROM U ) ) X "
-         "FROM T"},
-        {"select -0.25 x, count(*) n, t.* from t", "SELECT - 0.25 X , COUNT ( * ) N , T . * FROM T"},
-        {"select avg(a - b) x from t", "SELECT NORVA_AVG ( NORVA_CALC ( '$1 $2 -' , A , B ) ) X FROM T"},
+        { "select 5/100 x from dual", "SELECT NORVA_CALC ( '5 100 /' ) X FROM DUAL" },
+        { "select a * (b / 100) + 1 x from t",
+          "SELECT NORVA_CALC ( '$1 $2 100 / * 1 +' , A , B ) X FROM T" },
+        { "select round(t.a * 1.15, 2) - -mod(b, 3) x from t",
+          "SELECT NORVA_CALC ( '$1 1.15 * 2 R2 $2 3 M ~ -' , T . A , B ) X FROM T" },
+        { "select nvl(a, 0) + (select max(b) from u) x from t",
+          "SELECT NORVA_CALC ( '$1 $2 +' , NVL ( A , 0 ) , ( SELECT MAX ( B ) \"MAX(B)\" FROM U ) "
+          ") X "
+          "FROM T" },
+        { "select -0.25 x, count(*) n, t.* from t",
+          "SELECT - 0.25 X , COUNT ( * ) N , T . * FROM T" },
+        { "select avg(a - b) x from t",
+          "SELECT NORVA_AVG ( NORVA_CALC ( '$1 $2 -' , A , B ) ) X FROM T" },
         // A number compared with a text or a parameter converts the text.
-        {"select 1 x from dual where 10 > '9' and ?1 = a + 1",
-         "SELECT 1 X FROM DUAL WHERE 10 > TO_NUMBER ( '9' ) AND TO_NUMBER ( ?1 ) = NORVA_CALC ( "
-         "'$1 1 +' , A )"},
+        { "select 1 x from dual where 10 > '9' and ?1 = a + 1",
+          "SELECT 1 X FROM DUAL WHERE 10 > TO_NUMBER ( '9' ) AND TO_NUMBER ( ?1 ) = NORVA_CALC ( "
+          "'$1 1 +' , A )" },
         // A quoted name may hold dots: the parts of a name are its names, not its dots.
-        {"SELECT 1 x FROM NORVA.\"A.B\"", "SELECT 1 X FROM \"NORVA.A.B\" \"A.B\""},
-        {"SELECT 1 x FROM NORVA.\"A.B.C\" t", "SELECT 1 X FROM \"NORVA.A.B.C\" T"},
+        { "SELECT 1 x FROM NORVA.\"A.B\"", "SELECT 1 X FROM \"NORVA.A.B\" \"A.B\"" },
+        { "SELECT 1 x FROM NORVA.\"A.B.C\" t", "SELECT 1 X FROM \"NORVA.A.B.C\" T" },
         // Null ordering, also in OVER(...), explicit NULLS left alone.
-        {"select a from t order by a, b desc, c asc, d nulls first",
-         "SELECT A FROM T ORDER BY A NULLS LAST , B DESC NULLS FIRST , C ASC NULLS LAST , D NULLS "
-         "FIRST"},
-        {"select sum(a) over (partition by b order by c) s from t",
-         "SELECT NORVA_SUM ( A ) OVER ( PARTITION BY B ORDER BY C NULLS LAST ) S FROM T"},
+        { "select a from t order by a, b desc, c asc, d nulls first",
+          "SELECT A FROM T ORDER BY A NULLS LAST , B DESC NULLS FIRST , C ASC NULLS LAST , D NULLS "
+          "FIRST" },
+        { "select sum(a) over (partition by b order by c) s from t",
+          "SELECT NORVA_SUM ( A ) OVER ( PARTITION BY B ORDER BY C NULLS LAST ) S FROM T" },
         // Oracle's names may hold '#' and '$'.
-        {"select num# from t", "SELECT \"NUM#\" FROM T"},
+        { "select num# from t", "SELECT \"NUM#\" FROM T" },
         // Comments are dropped; quoted names keep their case.
-        {"SELECT /*PRG#7851*/ razao_social \"Nome\" -- fim\nFROM x",
-         "SELECT RAZAO_SOCIAL \"Nome\" FROM X"},
+        { "SELECT /*PRG#7851*/ razao_social \"Nome\" -- fim\nFROM x",
+          "SELECT RAZAO_SOCIAL \"Nome\" FROM X" },
     };
     for (const RewriteCase &c : cases)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
@@ -111,7 +114,9 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
 
 TEST(DialectRewrite, TextParameterComparedWithColumnIsChecked)
 {
-    const auto second = [](int n) { return n == 2; };
+    const auto second = [](int n) {
+        return n == 2;
+    };
     EXPECT_EQ(rewrite(QStringLiteral("select 1 from t where \"CÓDIGO\" < ?2 and b = ?1"), second),
               QStringLiteral("SELECT 1 FROM T WHERE \"CÓDIGO\" < NORVA_CHECK_NUMBER ( ?2 , "
                              "\"CÓDIGO\" ) AND B = ?1"));
@@ -125,9 +130,10 @@ TEST(DialectRewrite, TextParameterComparedWithColumnIsChecked)
 TEST(DialectRewrite, BlocksBecomeSteps)
 {
     const Plan block = translate(
-        QStringLiteral("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
-                       "NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"),
-        {});
+            QStringLiteral(
+                    "BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+                    "NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"),
+            {});
     ASSERT_EQ(block.kind, Plan::Kind::Block);
     ASSERT_EQ(block.steps.size(), 2u);
     EXPECT_EQ(block.steps[0].call.procedure,
@@ -158,48 +164,49 @@ struct RefusalCase
 TEST(DialectRewrite, UnknownConstructsAreRefusedWithOracleErrors)
 {
     const RefusalCase cases[] = {
-        {"", "ORA-00900: invalid SQL statement"},
-        {"CREATE TABLE x (a NUMBER)", "ORA-00900: invalid SQL statement"},
-        {"select a from t, u where t.a = u.a(+)", "ORA-00900: invalid SQL statement"},
-        {"select 1 from dual;", "ORA-00911: invalid character"},
-        {"select 1 from dual; select 2 from dual", "ORA-00911: invalid character"},
-        {"select 'abc from dual", "ORA-01756: quoted string not properly terminated"},
-        {"select \"abc from dual", "ORA-01740: missing double quote in identifier"},
-        {"select 1 /* from dual", "ORA-01742: comment not terminated properly"},
-        {"select a @ b from dual", "ORA-00911: invalid character"},
-        {"select (1 from dual", "ORA-00907: missing right parenthesis"},
-        {"select || 'a' from dual", "ORA-00936: missing expression"},
-        {"select 1 + from dual", "ORA-00936: missing expression"},
-        {"select 2 * from dual", "ORA-00936: missing expression"},
-        {"select / 2 from dual", "ORA-00936: missing expression"},
-        {"select - from dual", "ORA-00936: missing expression"},
-        {"select norva.pkg_norva.nao_existe(1) from dual",
-         "ORA-00904: \"NORVA\".\"PKG_NORVA\".\"NAO_EXISTE\": invalid identifier"},
-        {"BEGIN NORVA.NAO_EXISTE; END;",
-         "ORA-06550: PLS-00201: identifier 'NORVA.NAO_EXISTE' must be declared"},
-        {"BEGIN NORVA.PKG_NORVA.GET_EMPRESA; END;",
-         "ORA-06550: PLS-00221: 'NORVA.PKG_NORVA.GET_EMPRESA' is not a procedure or is undefined"},
-        {"BEGIN x := 1; END;",
-         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
-         "in an anonymous block"},
-        {"BEGIN NORVA.SET_NLS_PARAMETERS END;",
-         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
-         "in an anonymous block"},
-        {"BEGIN NORVA.SET_NLS_PARAMETERS;",
-         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
-         "in an anonymous block"},
-        {"BEGIN select 1 from dual; END;",
-         "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
-         "in an anonymous block"},
-        {"SET TRANSACTION READ ONLY", "ORA-00900: invalid SQL statement"},
-        {"select codigo_familia frof norva_mat.", "ORA-00936: missing expression"},
+        { "", "ORA-00900: invalid SQL statement" },
+        { "CREATE TABLE x (a NUMBER)", "ORA-00900: invalid SQL statement" },
+        { "select a from t, u where t.a = u.a(+)", "ORA-00900: invalid SQL statement" },
+        { "select 1 from dual;", "ORA-00911: invalid character" },
+        { "select 1 from dual; select 2 from dual", "ORA-00911: invalid character" },
+        { "select 'abc from dual", "ORA-01756: quoted string not properly terminated" },
+        { "select \"abc from dual", "ORA-01740: missing double quote in identifier" },
+        { "select 1 /* from dual", "ORA-01742: comment not terminated properly" },
+        { "select a @ b from dual", "ORA-00911: invalid character" },
+        { "select (1 from dual", "ORA-00907: missing right parenthesis" },
+        { "select || 'a' from dual", "ORA-00936: missing expression" },
+        { "select 1 + from dual", "ORA-00936: missing expression" },
+        { "select 2 * from dual", "ORA-00936: missing expression" },
+        { "select / 2 from dual", "ORA-00936: missing expression" },
+        { "select - from dual", "ORA-00936: missing expression" },
+        { "select norva.pkg_norva.nao_existe(1) from dual",
+          "ORA-00904: \"NORVA\".\"PKG_NORVA\".\"NAO_EXISTE\": invalid identifier" },
+        { "BEGIN NORVA.NAO_EXISTE; END;",
+          "ORA-06550: PLS-00201: identifier 'NORVA.NAO_EXISTE' must be declared" },
+        { "BEGIN NORVA.PKG_NORVA.GET_EMPRESA; END;",
+          "ORA-06550: PLS-00221: 'NORVA.PKG_NORVA.GET_EMPRESA' is not a procedure or is "
+          "undefined" },
+        { "BEGIN x := 1; END;",
+          "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+          "in an anonymous block" },
+        { "BEGIN NORVA.SET_NLS_PARAMETERS END;",
+          "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+          "in an anonymous block" },
+        { "BEGIN NORVA.SET_NLS_PARAMETERS;",
+          "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+          "in an anonymous block" },
+        { "BEGIN select 1 from dual; END;",
+          "ORA-06550: PLS-00103: Encountered a symbol that the embedded database does not support "
+          "in an anonymous block" },
+        { "SET TRANSACTION READ ONLY", "ORA-00900: invalid SQL statement" },
+        { "select codigo_familia frof norva_mat.", "ORA-00936: missing expression" },
         // Oracle matches quoted names exactly: only a quoted alias written so can be meant.
-        {"select \"Nome\" from t", "ORA-00904: \"Nome\": invalid identifier"},
-        {"select * from (select a \"Nome\" from t) where \"nome\" = 1",
-         "ORA-00904: \"nome\": invalid identifier"},
+        { "select \"Nome\" from t", "ORA-00904: \"Nome\": invalid identifier" },
+        { "select * from (select a \"Nome\" from t) where \"nome\" = 1",
+          "ORA-00904: \"nome\": invalid identifier" },
         // Outside an inline view only its quoted aliases name its columns.
-        {"SELECT * FROM (select nome \"Nome\" from t) ORDER BY \"NOME\"",
-         "ORA-00904: \"NOME\": invalid identifier"},
+        { "SELECT * FROM (select nome \"Nome\" from t) ORDER BY \"NOME\"",
+          "ORA-00904: \"NOME\": invalid identifier" },
     };
     for (const RefusalCase &c : cases) {
         try {
@@ -231,10 +238,12 @@ TEST(DialectRewrite, DeepNestingIsReadWithoutRecursionOrRefused)
         translate(nested, {});
         ADD_FAILURE() << "accepted";
     } catch (const db::DatabaseError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-00600"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-00600")))
+                << e.message().toStdString();
     }
     const QString fine = QStringLiteral("select ") + QStringLiteral("(").repeated(150)
-            + QStringLiteral("1") + QStringLiteral(")").repeated(150) + QStringLiteral(" x from dual");
+            + QStringLiteral("1") + QStringLiteral(")").repeated(150)
+            + QStringLiteral(" x from dual");
     EXPECT_NO_THROW(translate(fine, {}));
 }
 

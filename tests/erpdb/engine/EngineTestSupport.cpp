@@ -58,9 +58,9 @@ TestDatabase::TestDatabase()
 std::shared_ptr<db::DriverConnection> TestDatabase::connect(const QString &user,
                                                             const QString &password) const
 {
-    return makeEmbeddedDriver()->connect({QStringLiteral("SERVER NAME=") + m_path,
-                                    QStringLiteral("USER NAME=") + user,
-                                    QStringLiteral("PASSWORD=") + password});
+    return makeEmbeddedDriver()->connect({ QStringLiteral("SERVER NAME=") + m_path,
+                                           QStringLiteral("USER NAME=") + user,
+                                           QStringLiteral("PASSWORD=") + password });
 }
 
 void TestDatabase::exec(const QString &sql) const

@@ -50,10 +50,12 @@ QString render(const db::Value &v);
 
 // Runs sql and renders its rows as "a | b; c | d", or the error text when it fails, or
 // "(no rows)" for a statement that returns no cursor.
-QString rows(db::DriverConnection &c, const QString &sql, const std::vector<db::Value> &values = {});
+QString rows(db::DriverConnection &c, const QString &sql,
+             const std::vector<db::Value> &values = {});
 
 // The column names of a query, separated by "|".
-QString columns(db::DriverConnection &c, const QString &sql, const std::vector<db::Value> &values = {});
+QString columns(db::DriverConnection &c, const QString &sql,
+                const std::vector<db::Value> &values = {});
 
 db::Value date(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0);
 

@@ -34,7 +34,7 @@ protected:
         for (const Case &c : cases)
             EXPECT_EQ(rows(*connection, QString::fromUtf8(c.sql), c.values),
                       QString::fromUtf8(c.expected))
-                << c.sql;
+                    << c.sql;
     }
 
     static TestDatabase *database;
@@ -46,100 +46,121 @@ TestDatabase *OracleSemantics::database = nullptr;
 TEST_F(OracleSemantics, EmptyTextIsNull)
 {
     check({
-        {"select nvl('', 'vazio') from dual", {}, "'vazio'"},
-        {"select nvl(?1, 'vazio') from dual", {Value::text(QString())}, "'vazio'"},
-        {"select count(*) from dual where '' is null", {}, "1"},
-        {"select count(*) from dual where ?1 is null", {Value::text(QString())}, "1"},
-        {"select count(*) from dual where ?1 = ''", {Value::text(QStringLiteral("x"))}, "0"},
-        {"select substr('abc', 5) from dual", {}, "null"},
-        {"select substr('abc', 1e30), substr('abc', -1e30), substr('abc', 2, 1e30) from dual", {},
-         "null | null | 'bc'"},
-        {"select upper('') from dual", {}, "null"},
+            { "select nvl('', 'vazio') from dual", {}, "'vazio'" },
+            { "select nvl(?1, 'vazio') from dual", { Value::text(QString()) }, "'vazio'" },
+            { "select count(*) from dual where '' is null", {}, "1" },
+            { "select count(*) from dual where ?1 is null", { Value::text(QString()) }, "1" },
+            { "select count(*) from dual where ?1 = ''",
+              { Value::text(QStringLiteral("x")) },
+              "0" },
+            { "select substr('abc', 5) from dual", {}, "null" },
+            { "select substr('abc', 1e30), substr('abc', -1e30), substr('abc', 2, 1e30) from dual",
+              {},
+              "null | null | 'bc'" },
+            { "select upper('') from dual", {}, "null" },
     });
 }
 
 TEST_F(OracleSemantics, NvlAndDecode)
 {
     check({
-        {"select nvl(null, 2), nvl(1, 2), nvl2(null, 'a', 'b') from dual", {}, "2 | 1 | 'b'"},
-        {"select decode(null, null, 'nulo', 'outro') from dual", {}, "'nulo'"},
-        {"select decode(1, null, 'nulo', 'outro') from dual", {}, "'outro'"},
-        {"select decode(2, 1, 'um', 2, 'dois') from dual", {}, "'dois'"},
-        {"select decode(3, 1, 'um', 2, 'dois') from dual", {}, "null"},
-        // Bound as floating-point numbers holding whole values, as the report binds codes.
-        {"select decode(?1, 0, 'todos', ?1) from dual", {Value::real(0.0)}, "'todos'"},
-        {"select decode(?1, 0, 'todos', ?1) from dual", {Value::real(10.0)}, "10"},
-        {"select decode(?1, 'Todos', 'qualquer', ?1) from dual",
-         {Value::text(QStringLiteral("JSILVA"))}, "'JSILVA'"},
-        {"select decode(1, 'x', 'a', 'b') from dual", {}, "ORA-01722: invalid number"},
+            { "select nvl(null, 2), nvl(1, 2), nvl2(null, 'a', 'b') from dual", {}, "2 | 1 | 'b'" },
+            { "select decode(null, null, 'nulo', 'outro') from dual", {}, "'nulo'" },
+            { "select decode(1, null, 'nulo', 'outro') from dual", {}, "'outro'" },
+            { "select decode(2, 1, 'um', 2, 'dois') from dual", {}, "'dois'" },
+            { "select decode(3, 1, 'um', 2, 'dois') from dual", {}, "null" },
+            // Bound as floating-point numbers holding whole values, as the report binds codes.
+            { "select decode(?1, 0, 'todos', ?1) from dual", { Value::real(0.0) }, "'todos'" },
+            { "select decode(?1, 0, 'todos', ?1) from dual", { Value::real(10.0) }, "10" },
+            { "select decode(?1, 'Todos', 'qualquer', ?1) from dual",
+              { Value::text(QStringLiteral("JSILVA")) },
+              "'JSILVA'" },
+            { "select decode(1, 'x', 'a', 'b') from dual", {}, "ORA-01722: invalid number" },
     });
 }
 
 TEST_F(OracleSemantics, UpperAndLowerKnowAccentedLetters)
 {
     check({
-        {"select upper('ação única'), lower('ÇÃO ÉÊ') from dual", {}, "'AÇÃO ÚNICA' | 'ção éê'"},
-        {"select upper(12), upper(2.50), lower(?1) from dual", {Value::real(3.0)}, "'12' | '2.5' | '3'"},
-        {"select upper(razao_social) from norva_fis.empresa where codigo_empresa = 1", {},
-         "'AÇÃO COMERCIAL LTDA'"},
+            { "select upper('ação única'), lower('ÇÃO ÉÊ') from dual",
+              {},
+              "'AÇÃO ÚNICA' | 'ção éê'" },
+            { "select upper(12), upper(2.50), lower(?1) from dual",
+              { Value::real(3.0) },
+              "'12' | '2.5' | '3'" },
+            { "select upper(razao_social) from norva_fis.empresa where codigo_empresa = 1",
+              {},
+              "'AÇÃO COMERCIAL LTDA'" },
     });
 }
 
 TEST_F(OracleSemantics, ConcatenationTreatsNullAsEmpty)
 {
     check({
-        {"select 'a' || null || 'b' from dual", {}, "'ab'"},
-        {"select null || null from dual", {}, "null"},
-        {"select 2024 || '/' || 15 from dual", {}, "'2024/15'"},
-        {"select ?1 || '-' || ?2 from dual", {Value::real(7.0), Value::real(0.05)}, "'7-.05'"},
-        {"select codigo_empresa || ' - ' || razao_social from norva_fis.empresa "
-         "where codigo_empresa = 2",
-         {}, "'2 - Beta Indústria S.A.'"},
+            { "select 'a' || null || 'b' from dual", {}, "'ab'" },
+            { "select null || null from dual", {}, "null" },
+            { "select 2024 || '/' || 15 from dual", {}, "'2024/15'" },
+            { "select ?1 || '-' || ?2 from dual",
+              { Value::real(7.0), Value::real(0.05) },
+              "'7-.05'" },
+            { "select codigo_empresa || ' - ' || razao_social from norva_fis.empresa "
+              "where codigo_empresa = 2",
+              {},
+              "'2 - Beta Indústria S.A.'" },
     });
 }
 
 TEST_F(OracleSemantics, LikeIsCaseSensitive)
 {
     check({
-        {"select count(*) from dual where 'Porca' like 'P%'", {}, "1"},
-        {"select count(*) from dual where 'Porca' like 'p%'", {}, "0"},
-        {"select count(*) from dual where 'Ação' like '_ção'", {}, "1"},
-        {"select count(*) from dual where '*BDE*X' like '*BDE*%'", {}, "1"},
-        {"select count(*) from dual where 'a%b' like 'a\\%b' escape '\\'", {}, "1"},
-        {"select count(*) from dual where 'axb' like 'a\\%b' escape '\\'", {}, "0"},
-        {"select count(*) from dual where null like '%'", {}, "0"},
-        // A number is matched by its text form.
-        {"select codigo_fornecedor from norva_mat.fornecedor where codigo_fornecedor like '%0' "
-         "order by 1",
-         {}, "10; 20"},
-        {"select count(*) from dual where 2.5 like '2.5'", {}, "1"},
+            { "select count(*) from dual where 'Porca' like 'P%'", {}, "1" },
+            { "select count(*) from dual where 'Porca' like 'p%'", {}, "0" },
+            { "select count(*) from dual where 'Ação' like '_ção'", {}, "1" },
+            { "select count(*) from dual where '*BDE*X' like '*BDE*%'", {}, "1" },
+            { "select count(*) from dual where 'a%b' like 'a\\%b' escape '\\'", {}, "1" },
+            { "select count(*) from dual where 'axb' like 'a\\%b' escape '\\'", {}, "0" },
+            { "select count(*) from dual where null like '%'", {}, "0" },
+            // A number is matched by its text form.
+            { "select codigo_fornecedor from norva_mat.fornecedor where codigo_fornecedor like "
+              "'%0' "
+              "order by 1",
+              {},
+              "10; 20" },
+            { "select count(*) from dual where 2.5 like '2.5'", {}, "1" },
     });
 }
 
 TEST_F(OracleSemantics, NullsSortLastAscendingAndFirstDescending)
 {
     check({
-        {"select codigo_material from norva_mat.material order by codigo_familia", {},
-         "100; 101; 102"},
-        {"select codigo_material from norva_mat.material order by codigo_familia desc", {},
-         "102; 101; 100"},
-        {"select codigo_material from norva_mat.material order by codigo_familia nulls first", {},
-         "102; 100; 101"},
-        {"select codigo_material, row_number() over (order by codigo_familia) r "
-         "from norva_mat.material order by r",
-         {}, "100 | 1; 101 | 2; 102 | 3"},
-        {"select nome from norva_rh.funcionario order by username desc", {},
-         "'Sem Usuário'; 'João da Silva'; 'Maria Souza'"},
+            { "select codigo_material from norva_mat.material order by codigo_familia",
+              {},
+              "100; 101; 102" },
+            { "select codigo_material from norva_mat.material order by codigo_familia desc",
+              {},
+              "102; 101; 100" },
+            { "select codigo_material from norva_mat.material order by codigo_familia nulls first",
+              {},
+              "102; 100; 101" },
+            { "select codigo_material, row_number() over (order by codigo_familia) r "
+              "from norva_mat.material order by r",
+              {},
+              "100 | 1; 101 | 2; 102 | 3" },
+            { "select nome from norva_rh.funcionario order by username desc",
+              {},
+              "'Sem Usuário'; 'João da Silva'; 'Maria Souza'" },
     });
 }
 
 TEST_F(OracleSemantics, ArithmeticAndNumberTypes)
 {
     check({
-        {"select 5/100, 10/2, 7/2 from dual", {}, "0.05 | 5 | 3.5"},
-        {"select sum(codigo_familia) / count(codigo_familia) from norva_mat.material", {}, "1.5"},
-        {"select ?1 * 2 from dual", {Value::real(2.5)}, "5"},
-        {"select 1e3 + 0.5 from dual", {}, "1000.5"},
+            { "select 5/100, 10/2, 7/2 from dual", {}, "0.05 | 5 | 3.5" },
+            { "select sum(codigo_familia) / count(codigo_familia) from norva_mat.material",
+              {},
+              "1.5" },
+            { "select ?1 * 2 from dual", { Value::real(2.5) }, "5" },
+            { "select 1e3 + 0.5 from dual", {}, "1000.5" },
     });
 }
 
@@ -147,51 +168,69 @@ TEST_F(OracleSemantics, ArithmeticAndNumberTypes)
 TEST_F(OracleSemantics, NumbersAreExactDecimals)
 {
     check({
-        {"select case when 0.1 + 0.2 = 0.3 then 'equal' else 'different' end from dual", {},
-         "'equal'"},
-        // An item of 458.90 with 15 % IPI, as the analytic report computes it.
-        {"select 458.9 * (15/100), 458.9 * ( 1 +(15/100) ) from dual", {}, "68.835 | 527.735"},
-        {"select ?1 * (?2/100) from dual", {Value::real(458.9), Value::real(15.0)}, "68.835"},
-        {"select round(458.9 * (1 + 15/100), 2), round(1.005, 2), round(2.5), round(-2.5) "
-         "from dual",
-         {}, "527.74 | 1.01 | 3 | -3"},
-        {"select trunc(-1.99), trunc(1.999, 2), round(1234, -2), trunc(1299, -2) from dual", {},
-         "-1 | 1.99 | 1200 | 1200"},
-        {"select mod(5, 0), mod(-11, 4), mod(11, -4), mod(7.5, 2), mod(null, 2) from dual", {},
-         "5 | -3 | 3 | 1.5 | null"},
-        {"select 1/0 from dual", {}, "ORA-01476: divisor is equal to zero"},
-        {"select mod(1, 0) / 0 from dual", {}, "ORA-01476: divisor is equal to zero"},
-        {"select -(2 - 5) * -2, 2 - -3, 1 + null from dual", {}, "-6 | 5 | null"},
-        // Division to Oracle's precision: twenty base-100 digits.
-        {"select '' || 1/3, '' || 2/3, '' || 1/30 from dual", {},
-         "'.3333333333333333333333333333333333333333' | "
-         "'.6666666666666666666666666666666666666667' | "
-         "'.0333333333333333333333333333333333333333'"},
-        // Sums and averages add exactly, also as window functions.
-        {"select sum(v), avg(v), sum(v) * 10 from (select 0.1 v from dual union all select 0.2 "
-         "from dual union all select 0.4 from dual union all select null from dual)",
-         {}, "0.7 | 0.23333333333333334 | 7"},
-        {"select v, sum(v) over (order by v rows between 1 preceding and current row) from "
-         "(select 0.1 v from dual union all select 0.2 from dual union all select 0.7 from dual) "
-         "order by v",
-         {}, "0.1 | 0.1; 0.2 | 0.3; 0.7 | 0.9"},
-        {"select sum(v) from (select 0.1 v from dual where 1 = 0)", {}, "null"},
-        // Whole numbers beyond 2^53 stay exact.
-        {"select 9007199254740993 + 0, 9007199254740993 * 1, to_number('9007199254740993') "
-         "from dual",
-         {}, "9007199254740993 | 9007199254740993 | 9007199254740993"},
-        {"select '' || (99999999999999999999 + 1) from dual", {}, "'100000000000000000000'"},
-        // A number compared with text converts the text.
-        {"select case when 10 > '9' then 'yes' else 'no' end, case when 2 + 0 = ?1 then 'yes' "
-         "end from dual",
-         {Value::text(QStringLiteral("2.0"))}, "'yes' | 'yes'"},
-        {"select case when 10 > 'x' then 'yes' end from dual", {}, "ORA-01722: invalid number"},
-        {"select 'a' || 1 + 2 from dual", {}, "ORA-01722: invalid number"},
-        {"select '10' + 1, 1 + 2 || 'a' from dual", {}, "11 | '3a'"},
-        // Negative numbers are written as Oracle writes them.
-        {"select 'x' || -0.25, 'x' || -1/4, 'x' || ?1, 'x' || (0 - 0.25) from dual",
-         {Value::real(-0.25)}, "'x-.25' | 'x-.25' | 'x-.25' | 'x-.25'"},
-        {"select upper('straße'), lower('STRAẞE') from dual", {}, "'STRAßE' | 'straße'"},
+            { "select case when 0.1 + 0.2 = 0.3 then 'equal' else 'different' end from dual",
+              {},
+              "'equal'" },
+            // An item of 458.90 with 15 % IPI, as the analytic report computes it.
+            { "select 458.9 * (15/100), 458.9 * ( 1 +(15/100) ) from dual",
+              {},
+              "68.835 | 527.735" },
+            { "select ?1 * (?2/100) from dual",
+              { Value::real(458.9), Value::real(15.0) },
+              "68.835" },
+            { "select round(458.9 * (1 + 15/100), 2), round(1.005, 2), round(2.5), round(-2.5) "
+              "from dual",
+              {},
+              "527.74 | 1.01 | 3 | -3" },
+            { "select trunc(-1.99), trunc(1.999, 2), round(1234, -2), trunc(1299, -2) from dual",
+              {},
+              "-1 | 1.99 | 1200 | 1200" },
+            { "select mod(5, 0), mod(-11, 4), mod(11, -4), mod(7.5, 2), mod(null, 2) from dual",
+              {},
+              "5 | -3 | 3 | 1.5 | null" },
+            { "select 1/0 from dual", {}, "ORA-01476: divisor is equal to zero" },
+            { "select mod(1, 0) / 0 from dual", {}, "ORA-01476: divisor is equal to zero" },
+            { "select -(2 - 5) * -2, 2 - -3, 1 + null from dual", {}, "-6 | 5 | null" },
+            // Division to Oracle's precision: twenty base-100 digits.
+            { "select '' || 1/3, '' || 2/3, '' || 1/30 from dual",
+              {},
+              "'.3333333333333333333333333333333333333333' | "
+              "'.6666666666666666666666666666666666666667' | "
+              "'.0333333333333333333333333333333333333333'" },
+            // Sums and averages add exactly, also as window functions.
+            { "select sum(v), avg(v), sum(v) * 10 from (select 0.1 v from dual union all select "
+              "0.2 "
+              "from dual union all select 0.4 from dual union all select null from dual)",
+              {},
+              "0.7 | 0.23333333333333334 | 7" },
+            { "select v, sum(v) over (order by v rows between 1 preceding and current row) from "
+              "(select 0.1 v from dual union all select 0.2 from dual union all select 0.7 from "
+              "dual) "
+              "order by v",
+              {},
+              "0.1 | 0.1; 0.2 | 0.3; 0.7 | 0.9" },
+            { "select sum(v) from (select 0.1 v from dual where 1 = 0)", {}, "null" },
+            // Whole numbers beyond 2^53 stay exact.
+            { "select 9007199254740993 + 0, 9007199254740993 * 1, to_number('9007199254740993') "
+              "from dual",
+              {},
+              "9007199254740993 | 9007199254740993 | 9007199254740993" },
+            { "select '' || (99999999999999999999 + 1) from dual", {}, "'100000000000000000000'" },
+            // A number compared with text converts the text.
+            { "select case when 10 > '9' then 'yes' else 'no' end, case when 2 + 0 = ?1 then 'yes' "
+              "end from dual",
+              { Value::text(QStringLiteral("2.0")) },
+              "'yes' | 'yes'" },
+            { "select case when 10 > 'x' then 'yes' end from dual",
+              {},
+              "ORA-01722: invalid number" },
+            { "select 'a' || 1 + 2 from dual", {}, "ORA-01722: invalid number" },
+            { "select '10' + 1, 1 + 2 || 'a' from dual", {}, "11 | '3a'" },
+            // Negative numbers are written as Oracle writes them.
+            { "select 'x' || -0.25, 'x' || -1/4, 'x' || ?1, 'x' || (0 - 0.25) from dual",
+              { Value::real(-0.25) },
+              "'x-.25' | 'x-.25' | 'x-.25' | 'x-.25'" },
+            { "select upper('straße'), lower('STRAẞE') from dual", {}, "'STRAßE' | 'straße'" },
     });
 }
 
@@ -200,20 +239,26 @@ TEST_F(OracleSemantics, DateArithmetic)
 {
     const Value when = date(2024, 2, 28, 15, 20, 30);
     check({
-        {"select ?1 + 1, ?1 - 0.5, 1 + ?1 from dual", {when},
-         "#2024-02-29 15:20:30# | #2024-02-28 03:20:30# | #2024-02-29 15:20:30#"},
-        {"select ?1 + 1/24, ?1 - ?2 from dual", {when, date(2024, 2, 27, 3, 20, 30)},
-         "#2024-02-28 16:20:30# | 1.5"},
-        {"select trunc(?1), trunc(?1, 'MM'), trunc(?1, 'YYYY'), round(?1) from dual", {when},
-         "#2024-02-28 00:00:00# | #2024-02-01 00:00:00# | #2024-01-01 00:00:00# | "
-         "#2024-02-29 00:00:00#"},
-        {"select ?1 + ?1 from dual", {when}, "ORA-00975: date + date not allowed"},
-        {"select ?1 * 2 from dual", {when},
-         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
-        {"select 1 - ?1 from dual", {when},
-         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
-        {"select count(*) from dual where trunc(sysdate) <= sysdate and sysdate - 1 < sysdate",
-         {}, "1"},
+            { "select ?1 + 1, ?1 - 0.5, 1 + ?1 from dual",
+              { when },
+              "#2024-02-29 15:20:30# | #2024-02-28 03:20:30# | #2024-02-29 15:20:30#" },
+            { "select ?1 + 1/24, ?1 - ?2 from dual",
+              { when, date(2024, 2, 27, 3, 20, 30) },
+              "#2024-02-28 16:20:30# | 1.5" },
+            { "select trunc(?1), trunc(?1, 'MM'), trunc(?1, 'YYYY'), round(?1) from dual",
+              { when },
+              "#2024-02-28 00:00:00# | #2024-02-01 00:00:00# | #2024-01-01 00:00:00# | "
+              "#2024-02-29 00:00:00#" },
+            { "select ?1 + ?1 from dual", { when }, "ORA-00975: date + date not allowed" },
+            { "select ?1 * 2 from dual",
+              { when },
+              "ORA-00932: inconsistent datatypes: expected NUMBER got DATE" },
+            { "select 1 - ?1 from dual",
+              { when },
+              "ORA-00932: inconsistent datatypes: expected NUMBER got DATE" },
+            { "select count(*) from dual where trunc(sysdate) <= sysdate and sysdate - 1 < sysdate",
+              {},
+              "1" },
     });
 }
 
@@ -221,29 +266,39 @@ TEST_F(OracleSemantics, DateArithmetic)
 TEST_F(OracleSemantics, StoredNumbersKeepTheirDigits)
 {
     check({
-        {"insert into norva_fis.ctb_inconsistencia_coletada (chave) "
-         "select 0.1 from dual union all select 0.2 from dual union all select 527.735 from dual",
-         {}, "(no rows)"},
-        {"select chave from norva_fis.ctb_inconsistencia_coletada order by chave", {},
-         "0.1; 0.2; 527.735"},
-        {"select sum(chave), round(sum(chave), 2) from norva_fis.ctb_inconsistencia_coletada", {},
-         "528.035 | 528.04"},
-        {"delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)"},
+            { "insert into norva_fis.ctb_inconsistencia_coletada (chave) "
+              "select 0.1 from dual union all select 0.2 from dual union all select 527.735 from "
+              "dual",
+              {},
+              "(no rows)" },
+            { "select chave from norva_fis.ctb_inconsistencia_coletada order by chave",
+              {},
+              "0.1; 0.2; 527.735" },
+            { "select sum(chave), round(sum(chave), 2) from norva_fis.ctb_inconsistencia_coletada",
+              {},
+              "528.035 | 528.04" },
+            { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
     });
 }
 
 TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
 {
     check({
-        {"select ?1 from dual", {date(2024, 1, 31, 10, 20, 30)}, "#2024-01-31 10:20:30#"},
-        {"select ?1 d, 'x' t from dual", {date(2024, 2, 29)}, "#2024-02-29 00:00:00# | 'x'"},
-        {"select count(*) from dual where ?1 between ?2 and ?3",
-         {date(2024, 3, 10, 12), date(2024, 3, 10), date(2024, 3, 10)}, "0"},
-        // Only valid date-times of the exact shape are date-times.
-        {"select '2024-13-01 00:00:00', '2024-01-01', '2024-01-01 24:00:00', '2024-01-01T10:00:00' "
-         "from dual",
-         {}, "'2024-13-01 00:00:00' | '2024-01-01' | '2024-01-01 24:00:00' | '2024-01-01T10:00:00'"},
-        {"select data from norva_fis.ctb_inconsistencia_coletada", {}, ""},
+            { "select ?1 from dual", { date(2024, 1, 31, 10, 20, 30) }, "#2024-01-31 10:20:30#" },
+            { "select ?1 d, 'x' t from dual",
+              { date(2024, 2, 29) },
+              "#2024-02-29 00:00:00# | 'x'" },
+            { "select count(*) from dual where ?1 between ?2 and ?3",
+              { date(2024, 3, 10, 12), date(2024, 3, 10), date(2024, 3, 10) },
+              "0" },
+            // Only valid date-times of the exact shape are date-times.
+            { "select '2024-13-01 00:00:00', '2024-01-01', '2024-01-01 24:00:00', "
+              "'2024-01-01T10:00:00' "
+              "from dual",
+              {},
+              "'2024-13-01 00:00:00' | '2024-01-01' | '2024-01-01 24:00:00' | "
+              "'2024-01-01T10:00:00'" },
+            { "select data from norva_fis.ctb_inconsistencia_coletada", {}, "" },
     });
     const QString now = rows(*connection, QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     EXPECT_TRUE(now.startsWith(u'#')) << now.toStdString();
@@ -252,25 +307,32 @@ TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
 TEST_F(OracleSemantics, TextComparedWithNumberColumnConvertsOrFails)
 {
     check({
-        {"SELECT razao_social FROM NORVA_MAT.Fornecedor WHERE codigo_fornecedor = ?1",
-         {Value::text(QStringLiteral("10"))}, "'Fornecedor Único Ltda'"},
-        {"SELECT razao_social FROM NORVA_MAT.Fornecedor WHERE codigo_fornecedor = ?1",
-         {Value::text(QStringLiteral(" 9 "))}, "'Nove Metais'"},
-        {"SELECT razao_social FROM NORVA_MAT.Fornecedor WHERE codigo_fornecedor = ?1",
-         {Value::text(QStringLiteral("dez"))}, "ORA-01722: invalid number"},
-        {"SELECT * FROM (select codigo_fornecedor \"Código\" from norva_mat.fornecedor) "
-         "WHERE \"Código\" < ?1 order by 1",
-         {Value::text(QStringLiteral("10"))}, "9"},
-        {"SELECT * FROM (select codigo_fornecedor \"Código\" from norva_mat.fornecedor) "
-         "WHERE \"Código\" < ?1",
-         {Value::text(QStringLiteral("abc"))}, "ORA-01722: invalid number"},
-        // Upper-cased, the number is compared as text: '9' is greater than '10'.
-        {"SELECT * FROM (select codigo_fornecedor \"Código\" from norva_mat.fornecedor) "
-         "WHERE UPPER(\"Código\") < ?1 order by 1",
-         {Value::text(QStringLiteral("2"))}, "10"},
-        // A text column compared with a text that is no number is an ordinary comparison.
-        {"select count(*) from norva_mat.familia where nome = ?1",
-         {Value::text(QStringLiteral("Porcas"))}, "1"},
+            { "SELECT razao_social FROM NORVA_MAT.Fornecedor WHERE codigo_fornecedor = ?1",
+              { Value::text(QStringLiteral("10")) },
+              "'Fornecedor Único Ltda'" },
+            { "SELECT razao_social FROM NORVA_MAT.Fornecedor WHERE codigo_fornecedor = ?1",
+              { Value::text(QStringLiteral(" 9 ")) },
+              "'Nove Metais'" },
+            { "SELECT razao_social FROM NORVA_MAT.Fornecedor WHERE codigo_fornecedor = ?1",
+              { Value::text(QStringLiteral("dez")) },
+              "ORA-01722: invalid number" },
+            { "SELECT * FROM (select codigo_fornecedor \"Código\" from norva_mat.fornecedor) "
+              "WHERE \"Código\" < ?1 order by 1",
+              { Value::text(QStringLiteral("10")) },
+              "9" },
+            { "SELECT * FROM (select codigo_fornecedor \"Código\" from norva_mat.fornecedor) "
+              "WHERE \"Código\" < ?1",
+              { Value::text(QStringLiteral("abc")) },
+              "ORA-01722: invalid number" },
+            // Upper-cased, the number is compared as text: '9' is greater than '10'.
+            { "SELECT * FROM (select codigo_fornecedor \"Código\" from norva_mat.fornecedor) "
+              "WHERE UPPER(\"Código\") < ?1 order by 1",
+              { Value::text(QStringLiteral("2")) },
+              "10" },
+            // A text column compared with a text that is no number is an ordinary comparison.
+            { "select count(*) from norva_mat.familia where nome = ?1",
+              { Value::text(QStringLiteral("Porcas")) },
+              "1" },
     });
 }
 
@@ -282,42 +344,50 @@ TEST_F(OracleSemantics, NamesAndColumnHeadings)
         const char *columns;
     };
     const Heading headings[] = {
-        {"select RAZAO_SOCIAL NOME from NORVA_FIS.EMPRESA", "NOME"},
-        {"select razao_social, codigo_empresa as cod from norva_fis.empresa", "RAZAO_SOCIAL|COD"},
-        {"select * from norva.norva_session", "NAME|C_VALUE|N_VALUE"},
-        {"select user \"USER\", sysdate \"Data\", 1 \"Código\" from dual", "USER|Data|Código"},
-        {"select nvl(null, 1), count(*), e.codigo_empresa from norva_fis.empresa e",
-         "NVL(NULL,1)|COUNT(*)|CODIGO_EMPRESA"},
-        {"select user, sysdate from dual", "USER|SYSDATE"},
-        {"select \"usuario\" from (select 'x' \"usuario\" from dual)", "usuario"},
-        {"select norva_fis.empresa.razao_social from norva_fis.empresa", "RAZAO_SOCIAL"},
-        {"select i.*, substr(i.descricao_erro, 1, 250) descricao "
-         "from NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO i order by DATA, ESPECIE",
-         "CODIGO_EMPRESA|DATA|CHAVE|ESPECIE|DOCUMENTO|DESCRICAO_ERRO|DESCRICAO"},
+        { "select RAZAO_SOCIAL NOME from NORVA_FIS.EMPRESA", "NOME" },
+        { "select razao_social, codigo_empresa as cod from norva_fis.empresa", "RAZAO_SOCIAL|COD" },
+        { "select * from norva.norva_session", "NAME|C_VALUE|N_VALUE" },
+        { "select user \"USER\", sysdate \"Data\", 1 \"Código\" from dual", "USER|Data|Código" },
+        { "select nvl(null, 1), count(*), e.codigo_empresa from norva_fis.empresa e",
+          "NVL(NULL,1)|COUNT(*)|CODIGO_EMPRESA" },
+        { "select user, sysdate from dual", "USER|SYSDATE" },
+        { "select \"usuario\" from (select 'x' \"usuario\" from dual)", "usuario" },
+        { "select norva_fis.empresa.razao_social from norva_fis.empresa", "RAZAO_SOCIAL" },
+        { "select i.*, substr(i.descricao_erro, 1, 250) descricao "
+          "from NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO i order by DATA, ESPECIE",
+          "CODIGO_EMPRESA|DATA|CHAVE|ESPECIE|DOCUMENTO|DESCRICAO_ERRO|DESCRICAO" },
     };
     for (const Heading &h : headings)
-        EXPECT_EQ(columns(*connection, QString::fromUtf8(h.sql)), QString::fromUtf8(h.columns)) << h.sql;
+        EXPECT_EQ(columns(*connection, QString::fromUtf8(h.sql)), QString::fromUtf8(h.columns))
+                << h.sql;
 }
 
 TEST_F(OracleSemantics, FailuresHaveOracleTexts)
 {
     check({
-        {"select * from norva_mat.nao_existe", {}, "ORA-00942: table or view does not exist"},
-        {"select * from nao_existe", {}, "ORA-00942: table or view does not exist"},
-        {"select nao_existe from dual", {}, "ORA-00904: \"NAO_EXISTE\": invalid identifier"},
-        {"select d.nao_existe from dual d", {}, "ORA-00904: \"D\".\"NAO_EXISTE\": invalid identifier"},
-        // A double-quoted name is never a string.
-        {"select \"Nome\" from norva_mat.familia", {}, "ORA-00904: \"Nome\": invalid identifier"},
-        {"select to_char(1) from dual", {}, "ORA-00904: \"TO_CHAR\": invalid identifier"},
-        {"select 1 from dual where", {}, "ORA-00933: SQL command not properly ended"},
-        {"select ?2 from dual", {Value::integer(1)}, "ORA-01008: not all variables bound"},
-        {"select to_number('x1') from dual", {}, "ORA-01722: invalid number"},
-        {"insert into norva_mat.familia (codigo_familia, nao_existe) values (9, 1)", {},
-         "ORA-00904: \"NAO_EXISTE\": invalid identifier"},
-        {"insert into norva_mat.familia (codigo_familia) values (9)", {},
-         "ORA-01400: cannot insert NULL into (\"NORVA_MAT\".\"FAMILIA\".\"NOME\")"},
-        {"select codigo_familia from norva_mat.material m, norva_mat.familia f", {},
-         "ORA-00918: column ambiguously defined"},
+            { "select * from norva_mat.nao_existe", {}, "ORA-00942: table or view does not exist" },
+            { "select * from nao_existe", {}, "ORA-00942: table or view does not exist" },
+            { "select nao_existe from dual", {}, "ORA-00904: \"NAO_EXISTE\": invalid identifier" },
+            { "select d.nao_existe from dual d",
+              {},
+              "ORA-00904: \"D\".\"NAO_EXISTE\": invalid identifier" },
+            // A double-quoted name is never a string.
+            { "select \"Nome\" from norva_mat.familia",
+              {},
+              "ORA-00904: \"Nome\": invalid identifier" },
+            { "select to_char(1) from dual", {}, "ORA-00904: \"TO_CHAR\": invalid identifier" },
+            { "select 1 from dual where", {}, "ORA-00933: SQL command not properly ended" },
+            { "select ?2 from dual", { Value::integer(1) }, "ORA-01008: not all variables bound" },
+            { "select to_number('x1') from dual", {}, "ORA-01722: invalid number" },
+            { "insert into norva_mat.familia (codigo_familia, nao_existe) values (9, 1)",
+              {},
+              "ORA-00904: \"NAO_EXISTE\": invalid identifier" },
+            { "insert into norva_mat.familia (codigo_familia) values (9)",
+              {},
+              "ORA-01400: cannot insert NULL into (\"NORVA_MAT\".\"FAMILIA\".\"NOME\")" },
+            { "select codigo_familia from norva_mat.material m, norva_mat.familia f",
+              {},
+              "ORA-00918: column ambiguously defined" },
     });
 }
 

@@ -36,7 +36,8 @@ TEST(Provisioning, SchemaInstallsTwiceWithOneDualRow)
     sqlite3_stmt *stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(raw.handle(),
                                  "SELECT (SELECT COUNT(*) FROM DUAL), "
-                                 "(SELECT COUNT(*) FROM \"NORVA.ERRO_MENSAGEM\" WHERE CODIGO_ERRO = 'ORA-00942')",
+                                 "(SELECT COUNT(*) FROM \"NORVA.ERRO_MENSAGEM\" WHERE CODIGO_ERRO "
+                                 "= 'ORA-00942')",
                                  -1, &stmt, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
@@ -54,7 +55,8 @@ TEST(Provisioning, PasswordsAreStoredOnlyAsSaltedHashes)
         installSchema(raw.handle());
         setUserPassword(raw.handle(), QStringLiteral("ana"), QStringLiteral("SenhaClara123"));
         setUserPassword(raw.handle(), QStringLiteral("bia"), QStringLiteral("SenhaClara123"));
-        setRolePassword(raw.handle(), QStringLiteral("norva_user"), QStringLiteral("PAPELCLARO456"));
+        setRolePassword(raw.handle(), QStringLiteral("norva_user"),
+                        QStringLiteral("PAPELCLARO456"));
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -73,9 +75,9 @@ TEST(Provisioning, PasswordsAreStoredOnlyAsSaltedHashes)
     EXPECT_FALSE(verifyPassword(QStringLiteral("x"), a.salt, QStringLiteral("md5$1$00")));
 
     // The stored names are capitals, so logon and SET ROLE find them.
-    auto c = makeEmbeddedDriver()->connect({QStringLiteral("SERVER NAME=") + path,
-                                            QStringLiteral("USER NAME=ANA"),
-                                            QStringLiteral("PASSWORD=SenhaClara123")});
+    auto c = makeEmbeddedDriver()->connect({ QStringLiteral("SERVER NAME=") + path,
+                                             QStringLiteral("USER NAME=ANA"),
+                                             QStringLiteral("PASSWORD=SenhaClara123") });
     EXPECT_EQ(test::rows(*c, QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY PAPELCLARO456")),
               QStringLiteral("(no rows)"));
 }

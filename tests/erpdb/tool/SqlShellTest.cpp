@@ -36,7 +36,7 @@ protected:
     {
         QProcess p;
         p.setProgram(QStringLiteral(NORVA_BINARY_DIR "/bin/norva-erpdb"));
-        p.setArguments(QStringList {"sql"} + args);
+        p.setArguments(QStringList{ "sql" } + args);
         p.start();
         EXPECT_TRUE(p.waitForStarted());
         p.write(input);
@@ -49,7 +49,7 @@ protected:
         return r;
     }
 
-    QStringList account() const { return {path, "--user", kUser, "--password", kPassword}; }
+    QStringList account() const { return { path, "--user", kUser, "--password", kPassword }; }
 
     QTemporaryDir dir;
     QString path;
@@ -109,8 +109,8 @@ TEST_F(SqlShellTest, CredentialsAndCompanyFromSettingsFile)
                            .toUtf8());
     settings.close();
 
-    const ShellRun r
-            = run({path, "select NORVA.PKG_NORVA.Get_Empresa \"E\", user \"U\" from dual"});
+    const ShellRun r =
+            run({ path, "select NORVA.PKG_NORVA.Get_Empresa \"E\", user \"U\" from dual" });
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("      3 | NORVA\n")) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(kPassword));
@@ -128,22 +128,22 @@ TEST_F(SqlShellTest, FailuresGoToStandardErrorWithoutPasswords)
     };
     const QString wrong = QStringLiteral("Errada#Senha9");
     const Case cases[] = {
-            {"missing_table", QStringList(account()) << "select x from NORVA.NADA", 1,
-             "norva-erpdb sql: ORA-00942"},
-            {"wrong_password",
-             {path, "--user", kUser, "--password", wrong, "select 1 from dual"},
-             1,
-             "norva-erpdb sql: ORA-01017"},
-            {"unknown_binding",
-             QStringList(account()) << ":nada=1"
-                                    << "select 1 from dual",
-             1, "norva-erpdb sql: Parameter 'nada' not found"},
-            {"no_settings_file", {path, "select 1 from dual"}, 1, "norva-erpdb sql: "},
-            {"user_without_password",
-             {path, "--user", kUser, "select 1 from dual"},
-             2,
-             "norva-erpdb sql: give --user and --password together"},
-            {"no_path", {}, 2, "norva-erpdb sql: PATH is missing"},
+        { "missing_table", QStringList(account()) << "select x from NORVA.NADA", 1,
+          "norva-erpdb sql: ORA-00942" },
+        { "wrong_password",
+          { path, "--user", kUser, "--password", wrong, "select 1 from dual" },
+          1,
+          "norva-erpdb sql: ORA-01017" },
+        { "unknown_binding",
+          QStringList(account()) << ":nada=1"
+                                 << "select 1 from dual",
+          1, "norva-erpdb sql: Parameter 'nada' not found" },
+        { "no_settings_file", { path, "select 1 from dual" }, 1, "norva-erpdb sql: " },
+        { "user_without_password",
+          { path, "--user", kUser, "select 1 from dual" },
+          2,
+          "norva-erpdb sql: give --user and --password together" },
+        { "no_path", {}, 2, "norva-erpdb sql: PATH is missing" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -151,7 +151,7 @@ TEST_F(SqlShellTest, FailuresGoToStandardErrorWithoutPasswords)
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.err.startsWith(c.errorStart)) << r.err.toStdString();
         EXPECT_EQ(r.out, "");
-        for (const QString &secret : {kPassword, wrong}) {
+        for (const QString &secret : { kPassword, wrong }) {
             EXPECT_FALSE(r.err.contains(secret));
             EXPECT_FALSE(r.out.contains(secret));
         }

@@ -26,8 +26,8 @@ protected:
         driver = std::make_shared<FakeDriver>();
         Session::instance().registerDriver("FAKE", driver);
         FakeResult one;
-        one.columns = {"X"};
-        one.rows = {{Value::integer(1)}};
+        one.columns = { "X" };
+        one.rows = { { Value::integer(1) } };
         driver->state().results.insert("select 1 x from dual", one);
     }
     void TearDown() override { Session::instance().unregisterDriver("FAKE"); }
@@ -35,7 +35,7 @@ protected:
     // A connection owned by someone else (the host), with its handle.
     ConnectionHandle hostConnection()
     {
-        return Session::instance().registerConnection(driver->connect({"USER NAME=host"}));
+        return Session::instance().registerConnection(driver->connect({ "USER NAME=host" }));
     }
 
     std::shared_ptr<FakeDriver> driver;
@@ -160,8 +160,8 @@ TEST_F(DatabaseTest, AdoptedHandleClosedByOwnerFailsClearly)
 TEST_F(DatabaseTest, QueryOnClosedDatabaseConnectsItselfAndRunsAfterConnectOnce)
 {
     Database db("Data_Base", "FAKE");
-    db.setParams(QStringList {"SERVER NAME=erp", "USER NAME=norva", "PASSWORD=" + kPassword,
-                              "DEFAULT COMPANY=1"});
+    db.setParams(QStringList{ "SERVER NAME=erp", "USER NAME=norva", "PASSWORD=" + kPassword,
+                              "DEFAULT COMPANY=1" });
     int afterConnectRuns = 0;
     db.setAfterConnect([&](Database &d) {
         ++afterConnectRuns;
@@ -222,7 +222,7 @@ TEST_F(DatabaseTest, LogonFailureLeavesDatabaseClosedAndHidesPassword)
     driver->state().requiredPassword = "right";
     const int connections = Session::instance().connectionCount();
     Database db("Data_Base", "FAKE");
-    db.setParams(QStringList {"USER NAME=norva", "PASSWORD=" + kPassword});
+    db.setParams(QStringList{ "USER NAME=norva", "PASSWORD=" + kPassword });
     try {
         db.open();
         FAIL() << "logon must fail";
@@ -246,21 +246,21 @@ TEST_F(DatabaseTest, ParametersAndDriverMayChangeOnlyWhileClosed)
 {
     const ConnectionHandle h = hostConnection();
     Database db("Data_Base", "FAKE");
-    db.setParams(QStringList {"LANGUAGE=1"});
+    db.setParams(QStringList{ "LANGUAGE=1" });
     db.adopt(h);
-    EXPECT_THROW(db.setParams(QStringList {"LANGUAGE=2"}), DatabaseError);
+    EXPECT_THROW(db.setParams(QStringList{ "LANGUAGE=2" }), DatabaseError);
     EXPECT_THROW(db.setParamsText("LANGUAGE=2\n"), DatabaseError);
     EXPECT_THROW(db.setDriverName("ORACLE"), DatabaseError);
     EXPECT_EQ(db.params().value("language"), "1");
 
     db.release();
     db.setParamsText("SERVER NAME=X\nLANGUAGE=2\n");
-    EXPECT_EQ(db.params().lines(), (QStringList {"SERVER NAME=X", "LANGUAGE=2"}));
+    EXPECT_EQ(db.params().lines(), (QStringList{ "SERVER NAME=X", "LANGUAGE=2" }));
     db.setParamsText("");
     EXPECT_TRUE(db.params().isEmpty());
 
     db.open();
-    EXPECT_THROW(db.setParams(QStringList {}), DatabaseError) << "self-connected is connected too";
+    EXPECT_THROW(db.setParams(QStringList{}), DatabaseError) << "self-connected is connected too";
     EXPECT_FALSE(db.loginPrompt());
     db.close();
     Session::instance().unregisterConnection(h);

@@ -32,8 +32,8 @@ protected:
 
     QStringList logon(const QString &password = kPassword) const
     {
-        return {"SERVER NAME=" + path, "USER NAME=" + kUser, "PASSWORD=" + password,
-                "DEFAULT COMPANY=1"};
+        return { "SERVER NAME=" + path, "USER NAME=" + kUser, "PASSWORD=" + password,
+                 "DEFAULT COMPANY=1" };
     }
 
     QTemporaryDir dir;
@@ -54,16 +54,16 @@ TEST_F(EmbeddedTest, TypedValuesRoundTripThroughBindAndSelect)
     const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
     // Oracle's NUMBER does not tell whole floats from integers: 7.0 comes back as 7.
     const RoundTrip cases[] = {
-            {"null", Value(), Value()},
-            {"integer", Value::integer(-1234567890123LL), Value::integer(-1234567890123LL)},
-            {"whole_float", Value::real(7.0), Value::integer(7)},
-            {"float", Value::real(0.125), Value::real(0.125)},
-            {"text_accented", Value::text("Ação Ñandú ç"), Value::text("Ação Ñandú ç")},
-            {"empty_text_is_null", Value::text(""), Value()},
-            {"date_time", Value::dateTime(when), Value::dateTime(when)},
-            {"date", Value::date(QDate(2024, 1, 1)), Value::date(QDate(2024, 1, 1))},
-            {"blob", Value::blob(QByteArray("BM\x00\xff", 4)),
-             Value::blob(QByteArray("BM\x00\xff", 4))},
+        { "null", Value(), Value() },
+        { "integer", Value::integer(-1234567890123LL), Value::integer(-1234567890123LL) },
+        { "whole_float", Value::real(7.0), Value::integer(7) },
+        { "float", Value::real(0.125), Value::real(0.125) },
+        { "text_accented", Value::text("Ação Ñandú ç"), Value::text("Ação Ñandú ç") },
+        { "empty_text_is_null", Value::text(""), Value() },
+        { "date_time", Value::dateTime(when), Value::dateTime(when) },
+        { "date", Value::date(QDate(2024, 1, 1)), Value::date(QDate(2024, 1, 1)) },
+        { "blob", Value::blob(QByteArray("BM\x00\xff", 4)),
+          Value::blob(QByteArray("BM\x00\xff", 4)) },
     };
     Query q("DATA_BASE");
     q.setText("select :v \"V\", nvl(:V, 'nulo') \"N\" from dual");
@@ -86,7 +86,9 @@ TEST_F(EmbeddedTest, RowsWrittenAndWalkedWithLookAheadAndGridRows)
     Query insert("Data_Base");
     insert.setText("insert into NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA) "
                    "values (:codigo, :razao, :fantasia)");
-    const std::pair<int, QString> rows[] = {{3, "Três Ltda"}, {1, "Um S.A."}, {2, "Dois ME"}};
+    const std::pair<int, QString> rows[] = { { 3, "Três Ltda" },
+                                             { 1, "Um S.A." },
+                                             { 2, "Dois ME" } };
     for (const auto &[code, name] : rows) {
         insert.param("CODIGO").setFloat(code);
         insert.param("razao").setText(name);
@@ -98,7 +100,7 @@ TEST_F(EmbeddedTest, RowsWrittenAndWalkedWithLookAheadAndGridRows)
     q.addLine("select CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA");
     q.addLine("from NORVA_FIS.EMPRESA order by CODIGO_EMPRESA");
     q.open();
-    EXPECT_EQ(q.fieldNames(), (QStringList {"CODIGO_EMPRESA", "RAZAO_SOCIAL", "NOME_FANTASIA"}));
+    EXPECT_EQ(q.fieldNames(), (QStringList{ "CODIGO_EMPRESA", "RAZAO_SOCIAL", "NOME_FANTASIA" }));
     EXPECT_EQ(q.fieldByName("razao_social").type(), ValueType::Text);
     QStringList seen;
     while (!q.eof()) {
@@ -109,7 +111,7 @@ TEST_F(EmbeddedTest, RowsWrittenAndWalkedWithLookAheadAndGridRows)
         }
         q.next();
     }
-    EXPECT_EQ(seen, (QStringList {"Um S.A.", "Dois ME", "Três Ltda"}));
+    EXPECT_EQ(seen, (QStringList{ "Um S.A.", "Dois ME", "Três Ltda" }));
     EXPECT_EQ(q.value(0).asInteger(), 3);
 
     q.open();
@@ -137,7 +139,7 @@ TEST_F(EmbeddedTest, AdopterSharesOwnersSessionAndReleaseKeepsItOpen)
     handOver.execSQL();
 
     Database module("Data_Base", "ORACLE");
-    module.setParams(QStringList {"SERVER NAME=nowhere"}); // never used: adopting does not log on
+    module.setParams(QStringList{ "SERVER NAME=nowhere" }); // never used: adopting does not log on
     module.adopt(host.handle());
     Query company("data_base");
     company.setText("select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual");

@@ -50,8 +50,7 @@ class FakeCursor : public DriverCursor
 {
 public:
     FakeCursor(std::shared_ptr<FakeState> state, FakeResult result)
-        : m_state(std::move(state))
-        , m_result(std::move(result))
+        : m_state(std::move(state)), m_result(std::move(result))
     {
         ++m_state->liveCursors;
     }
@@ -68,8 +67,8 @@ public:
         ++m_row;
         if (m_row == m_result.failAtRow)
             throw DatabaseError(m_result.failMessage);
-        const long long count
-                = m_result.generate ? m_result.rowCount : (long long)m_result.rows.size();
+        const long long count =
+                m_result.generate ? m_result.rowCount : (long long)m_result.rows.size();
         return m_row < count;
     }
     Value value(int column) const override
@@ -88,8 +87,7 @@ private:
 class FakeConnection : public DriverConnection
 {
 public:
-    explicit FakeConnection(std::shared_ptr<FakeState> state)
-        : m_state(std::move(state))
+    explicit FakeConnection(std::shared_ptr<FakeState> state) : m_state(std::move(state))
     {
         ++m_state->liveConnections;
     }
@@ -113,9 +111,7 @@ private:
 class FakeDriver : public Driver
 {
 public:
-    FakeDriver()
-        : m_state(std::make_shared<FakeState>())
-    { }
+    FakeDriver() : m_state(std::make_shared<FakeState>()) { }
 
     std::shared_ptr<DriverConnection> connect(const QStringList &lines) override
     {

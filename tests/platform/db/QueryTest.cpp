@@ -34,10 +34,10 @@ protected:
     void scriptGroups(const QString &sql, const std::vector<std::pair<int, QString>> &rows)
     {
         FakeResult r;
-        r.columns = {"GRUPO", "Item"};
-        r.types = {ValueType::Integer, ValueType::Text};
+        r.columns = { "GRUPO", "Item" };
+        r.types = { ValueType::Integer, ValueType::Text };
         for (const auto &[g, i] : rows)
-            r.rows.push_back({Value::integer(g), Value::text(i)});
+            r.rows.push_back({ Value::integer(g), Value::text(i) });
         driver->state().results.insert(sql, r);
     }
 
@@ -89,14 +89,14 @@ TEST_F(QueryTest, ParameterValuesAreTypedAndEmptyTextIsBoundAsNull)
     q.param("x").clear();
     EXPECT_EQ(q.param("e").type(), ValueType::Text) << "the Param keeps what it was given";
     q.execSQL();
-    const std::vector<Value> expected = {Value(),
-                                         Value::integer(42),
-                                         Value::real(1.5),
-                                         Value::text("Açúcar"),
-                                         Value(),
-                                         Value(),
-                                         Value::blob(QByteArray("\x00\x01", 2)),
-                                         Value()};
+    const std::vector<Value> expected = { Value(),
+                                          Value::integer(42),
+                                          Value::real(1.5),
+                                          Value::text("Açúcar"),
+                                          Value(),
+                                          Value(),
+                                          Value::blob(QByteArray("\x00\x01", 2)),
+                                          Value() };
     EXPECT_EQ(lastExecuted().second, expected);
 }
 
@@ -117,8 +117,8 @@ TEST_F(QueryTest, UnknownParameterNameFailsClearly)
 TEST_F(QueryTest, ChangingTheStatementKeepsValuesOfNamesThatRemain)
 {
     Query q("Data_Base");
-    q.setLines({"SELECT * FROM (", "select nome from t", ")", "/* Clausula WHERE */",
-                "/* Clausula ORDER BY */"});
+    q.setLines({ "SELECT * FROM (", "select nome from t", ")", "/* Clausula WHERE */",
+                 "/* Clausula ORDER BY */" });
     EXPECT_TRUE(q.params().isEmpty());
     QStringList lines = q.lines();
     lines.insert(4, "WHERE UPPER(\"Nome\") LIKE :valor");
@@ -136,7 +136,7 @@ TEST_F(QueryTest, ChangingTheStatementKeepsValuesOfNamesThatRemain)
 
 TEST_F(QueryTest, WalkWithLookAheadKeepsLastRowCurrentAtEnd)
 {
-    scriptGroups("select g, i from t", {{1, "a"}, {1, "b"}, {2, "c"}});
+    scriptGroups("select g, i from t", { { 1, "a" }, { 1, "b" }, { 2, "c" } });
     Query q("Data_Base");
     q.setText("select g, i from t");
     q.open();
@@ -151,7 +151,9 @@ TEST_F(QueryTest, WalkWithLookAheadKeepsLastRowCurrentAtEnd)
         bool hasNext;
         bool lastOfGroup;
     };
-    const Step steps[] = {{1, "a", true, false}, {1, "b", true, true}, {2, "c", false, true}};
+    const Step steps[] = { { 1, "a", true, false },
+                           { 1, "b", true, true },
+                           { 2, "c", false, true } };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.item);
         EXPECT_EQ(q.value("grupo").asInteger(), s.group);
@@ -185,7 +187,7 @@ TEST_F(QueryTest, EmptyResultIsAtEndAndReadsNull)
     EXPECT_TRUE(q.eof());
     EXPECT_FALSE(q.hasNext());
     EXPECT_EQ(q.rowNumber(), 0);
-    EXPECT_EQ(q.fieldNames(), (QStringList {"GRUPO", "Item"}));
+    EXPECT_EQ(q.fieldNames(), (QStringList{ "GRUPO", "Item" }));
     EXPECT_TRUE(q.fieldByName("grupo").isNull());
     EXPECT_EQ(q.fieldByName("grupo").type(), ValueType::Integer);
     EXPECT_TRUE(q.fetchAll().isEmpty());
@@ -193,7 +195,7 @@ TEST_F(QueryTest, EmptyResultIsAtEndAndReadsNull)
 
 TEST_F(QueryTest, SingleRowResult)
 {
-    scriptGroups("select g, i from t", {{5, "only"}});
+    scriptGroups("select g, i from t", { { 5, "only" } });
     Query q("Data_Base");
     q.setText("select g, i from t");
     q.open();
@@ -208,9 +210,9 @@ TEST_F(QueryTest, SingleRowResult)
 TEST_F(QueryTest, FieldsByNameWithoutRegardToCaseAndByPosition)
 {
     FakeResult r;
-    r.columns = {"NUMERO_ORDEM_COMPRA", "usuario", "VALOR_UNITARIO", "Data"};
-    r.types = {ValueType::Text, ValueType::Text, ValueType::Null, ValueType::Null};
-    r.rows = {{Value::text("2024/10"), Value::text("ana"), Value::real(12.5), Value()}};
+    r.columns = { "NUMERO_ORDEM_COMPRA", "usuario", "VALOR_UNITARIO", "Data" };
+    r.types = { ValueType::Text, ValueType::Text, ValueType::Null, ValueType::Null };
+    r.rows = { { Value::text("2024/10"), Value::text("ana"), Value::real(12.5), Value() } };
     driver->state().results.insert("select * from r", r);
 
     Query q("Data_Base");
@@ -261,7 +263,7 @@ TEST_F(QueryTest, ClosedQueryReadsEmptyButRefusesValues)
 
 TEST_F(QueryTest, FieldViewFollowsTheCurrentRow)
 {
-    scriptGroups("select g, i from t", {{1, "a"}, {2, "b"}});
+    scriptGroups("select g, i from t", { { 1, "a" }, { 2, "b" } });
     Query q("Data_Base");
     q.setText("select g, i from t");
     q.open();
@@ -295,11 +297,11 @@ TEST_F(QueryTest, FailedOpenLeavesNoStatementBehindAndNoStatementInMessage)
 
 TEST_F(QueryTest, FailureWhileReadingFirstRowsReleasesTheCursor)
 {
-    for (long long failAt : {0LL, 1LL}) {
+    for (long long failAt : { 0LL, 1LL }) {
         SCOPED_TRACE(failAt);
         FakeResult r;
-        r.columns = {"N"};
-        r.rows = {{Value::integer(1)}, {Value::integer(2)}, {Value::integer(3)}};
+        r.columns = { "N" };
+        r.rows = { { Value::integer(1) }, { Value::integer(2) }, { Value::integer(3) } };
         r.failAtRow = failAt;
         r.failMessage = "ORA-01722: invalid number";
         driver->state().results.insert("select n from t", r);
@@ -315,8 +317,8 @@ TEST_F(QueryTest, FailureWhileReadingFirstRowsReleasesTheCursor)
 TEST_F(QueryTest, FailureWhileWalkingPropagatesAndCloseReleases)
 {
     FakeResult r;
-    r.columns = {"N"};
-    r.rows = {{Value::integer(1)}, {Value::integer(2)}, {Value::integer(3)}};
+    r.columns = { "N" };
+    r.rows = { { Value::integer(1) }, { Value::integer(2) }, { Value::integer(3) } };
     r.failAtRow = 2;
     r.failMessage = "ORA-01722: invalid number";
     driver->state().results.insert("select n from t", r);
@@ -341,7 +343,7 @@ TEST_F(QueryTest, OpeningAStatementWithoutRowsFails)
 
 TEST_F(QueryTest, ExecuteRunsOnceAndOpensOnlyWhenThereAreRows)
 {
-    scriptGroups("select g, i from t", {{1, "a"}});
+    scriptGroups("select g, i from t", { { 1, "a" } });
     Query q("Data_Base");
     q.setText("delete t");
     EXPECT_FALSE(q.execute());
@@ -364,7 +366,7 @@ TEST_F(QueryTest, UnknownDatabaseNameFails)
 
 TEST_F(QueryTest, OpenClosesThePreviousResultAndReruns)
 {
-    scriptGroups("select g, i from t", {{1, "a"}, {2, "b"}});
+    scriptGroups("select g, i from t", { { 1, "a" }, { 2, "b" } });
     Query q("Data_Base");
     q.setText("select g, i from t");
     q.open();
@@ -382,8 +384,8 @@ TEST_F(QueryTest, OpenClosesThePreviousResultAndReruns)
 TEST_F(QueryTest, AfterOpenSetsDisplayFormatKeptForTheSameStatement)
 {
     FakeResult r;
-    r.columns = {"VALOR_UNITARIO", "NOME"};
-    r.rows = {{Value::real(1.0), Value::text("x")}};
+    r.columns = { "VALOR_UNITARIO", "NOME" };
+    r.rows = { { Value::real(1.0), Value::text("x") } };
     driver->state().results.insert("select v, n from t", r);
     driver->state().results.insert("select v, n from u", r);
 
@@ -413,7 +415,7 @@ TEST_F(QueryTest, AfterOpenSetsDisplayFormatKeptForTheSameStatement)
 
 TEST_F(QueryTest, AfterOpenFailureLeavesQueryOpenAndPropagates)
 {
-    scriptGroups("select g, i from t", {{1, "a"}});
+    scriptGroups("select g, i from t", { { 1, "a" } });
     Query q("Data_Base");
     q.setText("select g, i from t");
     q.setAfterOpen([](Query &) { throw DatabaseError("ORA-20001: falhou"); });
@@ -426,11 +428,11 @@ TEST_F(QueryTest, AfterOpenFailureLeavesQueryOpenAndPropagates)
 TEST_F(QueryTest, FetchAllMaterialisesRemainingRowsWithColumnTypes)
 {
     FakeResult r;
-    r.columns = {"Código", "Nome", "Obs"};
-    r.types = {ValueType::Null, ValueType::Text, ValueType::Null};
-    r.rows = {{Value(), Value::text("a"), Value()},
-              {Value::real(2), Value::text("b"), Value()},
-              {Value::real(3), Value::text("c"), Value()}};
+    r.columns = { "Código", "Nome", "Obs" };
+    r.types = { ValueType::Null, ValueType::Text, ValueType::Null };
+    r.rows = { { Value(), Value::text("a"), Value() },
+               { Value::real(2), Value::text("b"), Value() },
+               { Value::real(3), Value::text("c"), Value() } };
     driver->state().results.insert("select * from f", r);
 
     Query q("Data_Base");
@@ -441,7 +443,7 @@ TEST_F(QueryTest, FetchAllMaterialisesRemainingRowsWithColumnTypes)
     EXPECT_TRUE(q.isOpen());
     ASSERT_EQ(all.rowCount(), 3);
     ASSERT_EQ(all.columnCount(), 3);
-    EXPECT_EQ(all.columnNames(), (QStringList {"Código", "Nome", "Obs"}));
+    EXPECT_EQ(all.columnNames(), (QStringList{ "Código", "Nome", "Obs" }));
     EXPECT_EQ(all.column(0).type, ValueType::Float) << "first non-null value decides";
     EXPECT_EQ(all.column(1).type, ValueType::Text);
     EXPECT_EQ(all.column(2).type, ValueType::Null);
@@ -460,8 +462,8 @@ TEST_F(QueryTest, FetchAllMaterialisesRemainingRowsWithColumnTypes)
 
 TEST_F(QueryTest, RowSetModelShowsTextAndTypedValues)
 {
-    RowSet rows({{"Código", ValueType::Float}, {"Nome", ValueType::Text}},
-                {{Value::real(10), Value::text("Ação")}, {Value::real(2.5), Value()}});
+    RowSet rows({ { "Código", ValueType::Float }, { "Nome", ValueType::Text } },
+                { { Value::real(10), Value::text("Ação") }, { Value::real(2.5), Value() } });
     RowSetModel model(rows);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 2);
@@ -494,10 +496,10 @@ TEST_F(QueryTest, RowSetModelConvertsEveryValueType)
 TEST_F(QueryTest, WalkingManyRowsHoldsOnlyTwoRows)
 {
     FakeResult r;
-    r.columns = {"N"};
+    r.columns = { "N" };
     r.rowCount = 100000;
     r.generate = [](long long i) {
-        return std::vector<Value> {Value::integer(i)};
+        return std::vector<Value>{ Value::integer(i) };
     };
     driver->state().results.insert("select n from big", r);
     Query q("Data_Base");

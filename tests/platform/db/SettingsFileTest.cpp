@@ -60,10 +60,10 @@ protected:
 
 TEST_F(SettingsFile, WritesOwnerOnlyFileAndReadsItBack)
 {
-    const QStringList lines
-            = {QStringLiteral("SERVER NAME=/srv/erp.db"), QStringLiteral("USER NAME=NORVA_DEMO"),
-               QStringLiteral("PASSWORD=") + QLatin1String(kSecret),
-               QStringLiteral("RolePassword=A=B")};
+    const QStringList lines = { QStringLiteral("SERVER NAME=/srv/erp.db"),
+                                QStringLiteral("USER NAME=NORVA_DEMO"),
+                                QStringLiteral("PASSWORD=") + QLatin1String(kSecret),
+                                QStringLiteral("RolePassword=A=B") };
     // Even a permissive umask must not open the file to others.
     const mode_t previous = ::umask(0);
     writeSettings(path(), lines);
@@ -76,9 +76,9 @@ TEST_F(SettingsFile, WritesOwnerOnlyFileAndReadsItBack)
 TEST_F(SettingsFile, RefusesToOverwrite)
 {
     writeRaw(path(), "PASSWORD=old\n", 0600);
-    const std::string message = errorOf([&] { writeSettings(path(), {QStringLiteral("A=1")}); });
+    const std::string message = errorOf([&] { writeSettings(path(), { QStringLiteral("A=1") }); });
     EXPECT_NE(message.find("já existe"), std::string::npos) << message;
-    EXPECT_EQ(readSettings(path()), QStringList {QStringLiteral("PASSWORD=old")});
+    EXPECT_EQ(readSettings(path()), QStringList{ QStringLiteral("PASSWORD=old") });
 }
 
 TEST_F(SettingsFile, ModeDecidesWhetherItIsRead)
@@ -91,10 +91,18 @@ TEST_F(SettingsFile, ModeDecidesWhetherItIsRead)
     const char *readable = "pode ser lido por outros usuários";
     const char *writable = "pode ser alterado por outros usuários";
     const Case cases[] = {
-            {0600, ""},       {0400, ""},       {0700, ""},       {0640, readable},
-            {0604, readable}, {0644, readable}, {0660, readable}, {0444, readable},
-            // Whoever may change the file may send the passwords to a server of his own.
-            {0620, writable}, {0622, writable}, {0602, writable},
+        { 0600, "" },
+        { 0400, "" },
+        { 0700, "" },
+        { 0640, readable },
+        { 0604, readable },
+        { 0644, readable },
+        { 0660, readable },
+        { 0444, readable },
+        // Whoever may change the file may send the passwords to a server of his own.
+        { 0620, writable },
+        { 0622, writable },
+        { 0602, writable },
     };
     const QByteArray content = QByteArray("PASSWORD=") + kSecret + "\n";
     for (const Case &c : cases) {
@@ -124,7 +132,8 @@ TEST_F(SettingsFile, RefusesWhatIsNoSmallRegularFile)
               std::string::npos);
     writeRaw(path(), QByteArray(norva::db::kSettingsFileMaxBytes + 1, 'x'), 0600);
     EXPECT_NE(errorOf([&] { readSettings(path()); }).find("grande demais"), std::string::npos);
-    writeRaw(path(), QByteArray("A=") + QByteArray(norva::db::kSettingsFileMaxBytes - 2, 'x'), 0600);
+    writeRaw(path(), QByteArray("A=") + QByteArray(norva::db::kSettingsFileMaxBytes - 2, 'x'),
+             0600);
     EXPECT_EQ(readSettings(path()).size(), 1);
 }
 
@@ -142,16 +151,16 @@ TEST_F(SettingsFile, ReadErrorsNameTheFileButNotItsContent)
 TEST_F(SettingsFile, SkipsBlankLinesAndLineEnds)
 {
     writeRaw(path(), "\r\nSERVER NAME=/a b/erp.db\r\n\n   \nPASSWORD=\n", 0600);
-    EXPECT_EQ(
-            readSettings(path()),
-            (QStringList {QStringLiteral("SERVER NAME=/a b/erp.db"), QStringLiteral("PASSWORD=")}));
+    EXPECT_EQ(readSettings(path()),
+              (QStringList{ QStringLiteral("SERVER NAME=/a b/erp.db"),
+                            QStringLiteral("PASSWORD=") }));
 }
 
 TEST(SettingsValue, LooksUpNamesWithoutRegardToCaseFirstLineWins)
 {
-    const QStringList lines
-            = {QStringLiteral("Server Name=/first"), QStringLiteral("PASSWORD="),
-               QStringLiteral("SERVER NAME=/second"), QStringLiteral("RolePassword=X=Y")};
+    const QStringList lines = { QStringLiteral("Server Name=/first"), QStringLiteral("PASSWORD="),
+                                QStringLiteral("SERVER NAME=/second"),
+                                QStringLiteral("RolePassword=X=Y") };
     EXPECT_EQ(settingValue(lines, QStringLiteral("server name")), QStringLiteral("/first"));
     EXPECT_EQ(settingValue(lines, QStringLiteral("ROLEPASSWORD")), QStringLiteral("X=Y"));
     EXPECT_EQ(settingValue(lines, QStringLiteral("PASSWORD"), QStringLiteral("none")), QString());

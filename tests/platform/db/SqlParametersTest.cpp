@@ -30,53 +30,53 @@ TEST_P(ParseStatementTest, FindsParametersAndNumbersThem)
 }
 
 const ParseCase parseCases[] = {
-        {"none", "select 1 from dual", {}, "select 1 from dual"},
-        {"one", "select * from t where a = :a", {"a"}, "select * from t where a = ?1"},
-        {"two_in_order", "where x = :X and y = :Y", {"X", "Y"}, "where x = ?1 and y = ?2"},
-        {"repeated_name_one_number", ":A + :B + :A", {"A", "B"}, "?1 + ?2 + ?1"},
-        {"names_differ_only_in_case",
-         "NVL(c,:USUARIO) = DECODE(:usuario, 'Todos', :Usuario)",
-         {"USUARIO"},
-         "NVL(c,?1) = DECODE(?1, 'Todos', ?1)"},
-        {"digits_as_name", "select x from t where k = :1", {"1"}, "select x from t where k = ?1"},
-        {"underscore_dollar_hash",
-         ":DATA_INICIAL :a$b :c#d",
-         {"DATA_INICIAL", "a$b", "c#d"},
-         "?1 ?2 ?3"},
-        {"accented_name", "where nome = :descrição", {"descrição"}, "where nome = ?1"},
-        {"inside_literal",
-         "select 'a:b :c' x, :d from dual",
-         {"d"},
-         "select 'a:b :c' x, ?1 from dual"},
-        {"time_format_literal",
-         "to_char(sysdate, 'HH24:MI:SS') = :t",
-         {"t"},
-         "to_char(sysdate, 'HH24:MI:SS') = ?1"},
-        {"doubled_quote_in_literal", "'it''s :no' || :yes", {"yes"}, "'it''s :no' || ?1"},
-        {"quoted_identifier",
-         "select \"a:b\" from t where c = :c",
-         {"c"},
-         "select \"a:b\" from t where c = ?1"},
-        {"line_comment",
-         "select 1 -- :no here\nfrom t where a = :a",
-         {"a"},
-         "select 1 -- :no here\nfrom t where a = ?1"},
-        {"line_comment_to_end", "select :a -- :b", {"a"}, "select ?1 -- :b"},
-        {"block_comment",
-         "select /*PRG#7851 :x*/ :y from dual",
-         {"y"},
-         "select /*PRG#7851 :x*/ ?1 from dual"},
-        {"block_comment_over_lines", "/* a\n:b\n*/ :c", {"c"}, "/* a\n:b\n*/ ?1"},
-        {"unterminated_comment", "select :a /* :b", {"a"}, "select ?1 /* :b"},
-        {"unterminated_literal", "select :a, ':b", {"a"}, "select ?1, ':b"},
-        {"assignment_is_no_parameter", "BEGIN x := :v; END;", {"v"}, "BEGIN x := ?1; END;"},
-        {"lone_colon", "select a : b, :", {}, "select a : b, :"},
-        {"single_minus_and_slash",
-         "select 4 - :a / 2 from dual",
-         {"a"},
-         "select 4 - ?1 / 2 from dual"},
-        {"adjacent", ":a||:b", {"a", "b"}, "?1||?2"},
-        {"empty", "", {}, ""},
+    { "none", "select 1 from dual", {}, "select 1 from dual" },
+    { "one", "select * from t where a = :a", { "a" }, "select * from t where a = ?1" },
+    { "two_in_order", "where x = :X and y = :Y", { "X", "Y" }, "where x = ?1 and y = ?2" },
+    { "repeated_name_one_number", ":A + :B + :A", { "A", "B" }, "?1 + ?2 + ?1" },
+    { "names_differ_only_in_case",
+      "NVL(c,:USUARIO) = DECODE(:usuario, 'Todos', :Usuario)",
+      { "USUARIO" },
+      "NVL(c,?1) = DECODE(?1, 'Todos', ?1)" },
+    { "digits_as_name", "select x from t where k = :1", { "1" }, "select x from t where k = ?1" },
+    { "underscore_dollar_hash",
+      ":DATA_INICIAL :a$b :c#d",
+      { "DATA_INICIAL", "a$b", "c#d" },
+      "?1 ?2 ?3" },
+    { "accented_name", "where nome = :descrição", { "descrição" }, "where nome = ?1" },
+    { "inside_literal",
+      "select 'a:b :c' x, :d from dual",
+      { "d" },
+      "select 'a:b :c' x, ?1 from dual" },
+    { "time_format_literal",
+      "to_char(sysdate, 'HH24:MI:SS') = :t",
+      { "t" },
+      "to_char(sysdate, 'HH24:MI:SS') = ?1" },
+    { "doubled_quote_in_literal", "'it''s :no' || :yes", { "yes" }, "'it''s :no' || ?1" },
+    { "quoted_identifier",
+      "select \"a:b\" from t where c = :c",
+      { "c" },
+      "select \"a:b\" from t where c = ?1" },
+    { "line_comment",
+      "select 1 -- :no here\nfrom t where a = :a",
+      { "a" },
+      "select 1 -- :no here\nfrom t where a = ?1" },
+    { "line_comment_to_end", "select :a -- :b", { "a" }, "select ?1 -- :b" },
+    { "block_comment",
+      "select /*PRG#7851 :x*/ :y from dual",
+      { "y" },
+      "select /*PRG#7851 :x*/ ?1 from dual" },
+    { "block_comment_over_lines", "/* a\n:b\n*/ :c", { "c" }, "/* a\n:b\n*/ ?1" },
+    { "unterminated_comment", "select :a /* :b", { "a" }, "select ?1 /* :b" },
+    { "unterminated_literal", "select :a, ':b", { "a" }, "select ?1, ':b" },
+    { "assignment_is_no_parameter", "BEGIN x := :v; END;", { "v" }, "BEGIN x := ?1; END;" },
+    { "lone_colon", "select a : b, :", {}, "select a : b, :" },
+    { "single_minus_and_slash",
+      "select 4 - :a / 2 from dual",
+      { "a" },
+      "select 4 - ?1 / 2 from dual" },
+    { "adjacent", ":a||:b", { "a", "b" }, "?1||?2" },
+    { "empty", "", {}, "" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseStatementTest, ::testing::ValuesIn(parseCases),
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseStatementTest, ::testing::ValuesIn(parseCas
 TEST(ParamListTest, LooksUpNamesWithoutRegardToCaseAndFirstLineWins)
 {
     const ParamList list(
-            QStringList {"SERVER NAME=X", "LANGUAGE=2", "language=3", "EMPTY=", "BARE", "A=b=c"});
+            QStringList{ "SERVER NAME=X", "LANGUAGE=2", "language=3", "EMPTY=", "BARE", "A=b=c" });
     EXPECT_EQ(list.find("server name"), QString("X"));
     EXPECT_EQ(list.value("Language"), "2");
     EXPECT_EQ(list.find("EMPTY"), QString());
@@ -101,17 +101,17 @@ TEST(ParamListTest, LooksUpNamesWithoutRegardToCaseAndFirstLineWins)
 TEST(ParamListTest, TextRoundTripKeepsOrderAndDuplicates)
 {
     const ParamList list = ParamList::fromText("SERVER NAME=X\r\nLANGUAGE=2\n\nLANGUAGE=3\n");
-    EXPECT_EQ(list.lines(), (QStringList {"SERVER NAME=X", "LANGUAGE=2", "LANGUAGE=3"}));
+    EXPECT_EQ(list.lines(), (QStringList{ "SERVER NAME=X", "LANGUAGE=2", "LANGUAGE=3" }));
     EXPECT_EQ(list.text(), "SERVER NAME=X\nLANGUAGE=2\nLANGUAGE=3\n");
     EXPECT_TRUE(ParamList::fromText("").isEmpty());
 }
 
 TEST(ParamListTest, SetValueReplacesFirstLineOrAppends)
 {
-    ParamList list(QStringList {"a=1", "A=2"});
+    ParamList list(QStringList{ "a=1", "A=2" });
     list.setValue("A", "9");
     list.setValue("b", "3");
-    EXPECT_EQ(list.lines(), (QStringList {"a=9", "A=2", "b=3"}));
+    EXPECT_EQ(list.lines(), (QStringList{ "a=9", "A=2", "b=3" }));
 }
 
 } // namespace

@@ -22,20 +22,20 @@ struct TextDateCase
 TEST(ValueTest, TextToDateTimeAcceptsOnlyTheTwoForms)
 {
     const TextDateCase cases[] = {
-            {"2024-02-29", QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC)},
-            {"2024-01-31 23:59:58", QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58), Qt::UTC)},
-            // Midnight of a daylight-saving change in Brazil exists: no time zone is applied.
-            {"2018-11-04 00:00:00", QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC)},
-            {"2023-02-29", {}},
-            {"2024-13-01", {}},
-            {"2024-01-31 24:00:00", {}},
-            {"2024-01-31 10:60:00", {}},
-            {"2024/01/31", {}},
-            {"2024-01-31T10:00:00", {}},
-            {"31/01/2024", {}},
-            {"2024-1-31", {}},
-            {"abcd-ef-gh", {}},
-            {"", {}},
+        { "2024-02-29", QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC) },
+        { "2024-01-31 23:59:58", QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58), Qt::UTC) },
+        // Midnight of a daylight-saving change in Brazil exists: no time zone is applied.
+        { "2018-11-04 00:00:00", QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC) },
+        { "2023-02-29", {} },
+        { "2024-13-01", {} },
+        { "2024-01-31 24:00:00", {} },
+        { "2024-01-31 10:60:00", {} },
+        { "2024/01/31", {} },
+        { "2024-01-31T10:00:00", {} },
+        { "31/01/2024", {} },
+        { "2024-1-31", {} },
+        { "abcd-ef-gh", {} },
+        { "", {} },
     };
     for (const TextDateCase &c : cases) {
         SCOPED_TRACE(c.text);

@@ -9,20 +9,23 @@ using namespace norva::reporting;
 
 namespace {
 
-std::shared_ptr<PageResources> a4() { return std::make_shared<PageResources>(210.0, 297.0); }
+std::shared_ptr<PageResources> a4()
+{
+    return std::make_shared<PageResources>(210.0, 297.0);
+}
 
 TEST(DisplayList, ItemsComeBackAsTheyWentIn)
 {
     // Coordinates in whole micrometres survive exactly, negative ones and jumps upwards too.
     const std::vector<DisplayItem> items = {
-        TextRun{6.35, 10.123, 0, QStringLiteral("Relatório"), false, 0, 0},
-        TextRun{-2.5, 10.123, 3, QStringLiteral("Razão Social — “ç” 日本"), true, -1.0, 30.25},
-        LineItem{7.15, 25.45, 204.75, 25.45, 0.265},
-        RectItem{Box{27.25, 39.475, 3.0, 3.0}, 0.265, false},
-        RectItem{Box{0.0, 1.0, 2.0, 3.0}, 0.0, true},
-        ImageItem{Box{7.95, 7.65, 41.0, 16.1}, 2},
-        TextRun{100.0, 5.0, 1, QString(), false, 0, 0},
-        LineItem{10.0, 290.0, 20.0, 280.0, 0.5},
+        TextRun{ 6.35, 10.123, 0, QStringLiteral("Relatório"), false, 0, 0 },
+        TextRun{ -2.5, 10.123, 3, QStringLiteral("Razão Social — “ç” 日本"), true, -1.0, 30.25 },
+        LineItem{ 7.15, 25.45, 204.75, 25.45, 0.265 },
+        RectItem{ Box{ 27.25, 39.475, 3.0, 3.0 }, 0.265, false },
+        RectItem{ Box{ 0.0, 1.0, 2.0, 3.0 }, 0.0, true },
+        ImageItem{ Box{ 7.95, 7.65, 41.0, 16.1 }, 2 },
+        TextRun{ 100.0, 5.0, 1, QString(), false, 0, 0 },
+        LineItem{ 10.0, 290.0, 20.0, 280.0, 0.5 },
     };
     PageBuilder builder;
     EXPECT_TRUE(builder.isEmpty());
@@ -64,9 +67,12 @@ TEST(DisplayList, ALineOfTextCostsLittleMoreThanItsCharacters)
     std::size_t characters = 0;
     for (int line = 0; line < 60; ++line) {
         for (int field = 0; field < 5; ++field) {
-            const QString text = QStringLiteral("%1.234,%2").arg(line * 7 + field).arg(line % 100, 2, 10, QLatin1Char('0'));
+            const QString text = QStringLiteral("%1.234,%2")
+                                         .arg(line * 7 + field)
+                                         .arg(line % 100, 2, 10, QLatin1Char('0'));
             characters += static_cast<std::size_t>(text.size());
-            builder.add(TextRun{6.35 + 40.0 * field, 50.0 + 3.7 * line, field % 2, text, false, 0, 0});
+            builder.add(TextRun{ 6.35 + 40.0 * field, 50.0 + 3.7 * line, field % 2, text, false, 0,
+                                 0 });
         }
     }
     const Page page = builder.finish(1, a4());
@@ -77,10 +83,10 @@ TEST(DisplayList, ALineOfTextCostsLittleMoreThanItsCharacters)
 TEST(DisplayList, CorruptBytesAreRefusedNotReadPastTheirEnd)
 {
     const std::vector<std::vector<std::uint8_t>> corrupt = {
-        {0x01, 0x00, 0x02},                   // a text cut short in its coordinates
-        {0x01, 0x00, 0x02, 0x02, 0x7f, 0x41}, // a text longer than what follows
-        {0x09},                               // no such item
-        {0x02, 0xff, 0xff, 0xff},             // a number that never ends
+        { 0x01, 0x00, 0x02 }, // a text cut short in its coordinates
+        { 0x01, 0x00, 0x02, 0x02, 0x7f, 0x41 }, // a text longer than what follows
+        { 0x09 }, // no such item
+        { 0x02, 0xff, 0xff, 0xff }, // a number that never ends
     };
     for (const auto &bytes : corrupt) {
         const Page page(1, a4(), bytes);

@@ -31,10 +31,16 @@ class ListCursor : public db::DriverCursor
 public:
     explicit ListCursor(std::vector<std::vector<db::Value>> rows) : m_rows(std::move(rows)) { }
     int columnCount() const override { return 2; }
-    QString columnName(int column) const override { return column == 0 ? QStringLiteral("G") : QStringLiteral("V"); }
+    QString columnName(int column) const override
+    {
+        return column == 0 ? QStringLiteral("G") : QStringLiteral("V");
+    }
     db::ValueType declaredType(int) const override { return db::ValueType::Null; }
     bool next() override { return ++m_row < static_cast<long>(m_rows.size()); }
-    db::Value value(int column) const override { return m_rows.at(static_cast<std::size_t>(m_row)).at(static_cast<std::size_t>(column)); }
+    db::Value value(int column) const override
+    {
+        return m_rows.at(static_cast<std::size_t>(m_row)).at(static_cast<std::size_t>(column));
+    }
 
 private:
     std::vector<std::vector<db::Value>> m_rows;
@@ -45,7 +51,8 @@ class ListConnection : public db::DriverConnection
 {
 public:
     explicit ListConnection(std::shared_ptr<Script> script) : m_script(std::move(script)) { }
-    std::unique_ptr<db::DriverCursor> execute(const QString &, const std::vector<db::Value> &) override
+    std::unique_ptr<db::DriverCursor> execute(const QString &,
+                                              const std::vector<db::Value> &) override
     {
         ++m_script->executions;
         if (!m_script->failure.isEmpty())
@@ -75,18 +82,20 @@ class QueryDataSourceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db::Session::instance().registerDriver(QStringLiteral("LISTA"), std::make_shared<ListDriver>(script));
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"), QStringLiteral("LISTA"));
+        db::Session::instance().registerDriver(QStringLiteral("LISTA"),
+                                               std::make_shared<ListDriver>(script));
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"),
+                                                  QStringLiteral("LISTA"));
         query.setText(QStringLiteral("select g, v from t"));
 
         pinReport(report);
         Group &group = report.addGroup(QStringLiteral("g"));
         group.header().setHeight(5);
-        group.header().add<FieldElement>(Box{0, 0, 20, 4}, QStringLiteral("G"));
+        group.header().add<FieldElement>(Box{ 0, 0, 20, 4 }, QStringLiteral("G"));
         group.footer().setHeight(5);
-        group.footer().add<FieldElement>(Box{0, 0, 20, 4}, QStringLiteral("V"));
+        group.footer().add<FieldElement>(Box{ 0, 0, 20, 4 }, QStringLiteral("V"));
         report.detail().setHeight(5);
-        report.detail().add<FieldElement>(Box{30, 0, 20, 4}, QStringLiteral("v"));
+        report.detail().add<FieldElement>(Box{ 30, 0, 20, 4 }, QStringLiteral("v"));
         report.setDataSource(&source);
     }
     void TearDown() override
@@ -98,20 +107,22 @@ protected:
 
     std::shared_ptr<Script> script = std::make_shared<Script>();
     std::unique_ptr<db::Database> database;
-    db::Query query{QStringLiteral("Data_Base")};
-    QueryDataSource source{query};
+    db::Query query{ QStringLiteral("Data_Base") };
+    QueryDataSource source{ query };
     Report report;
 };
 
 TEST_F(QueryDataSourceTest, ReportWalksTheOpenQueryOnceAndRunsItAgainForASecondGeneration)
 {
-    script->rows = {{txt("A"), whole(1)}, {txt("A"), whole(2)}, {txt("B"), whole(3)}};
+    script->rows = { { txt("A"), whole(1) }, { txt("A"), whole(2) }, { txt("B"), whole(3) } };
     query.open();
     ASSERT_EQ(script->executions, 1);
-    EXPECT_EQ(source.columnNames(), (QStringList{"G", "V"}));
+    EXPECT_EQ(source.columnNames(), (QStringList{ "G", "V" }));
 
     Document preview(report);
-    const QStringList expected{"A", "1", "2", "2", "B", "3", "3"}; // header, rows, footer per group
+    const QStringList expected{
+        "A", "1", "2", "2", "B", "3", "3"
+    }; // header, rows, footer per group
     EXPECT_EQ(stringsOf(preview.page(0)), expected);
     EXPECT_EQ(script->executions, 1); // the rows the caller opened
     EXPECT_FALSE(source.hasNext());
@@ -125,9 +136,9 @@ TEST_F(QueryDataSourceTest, ReportWalksTheOpenQueryOnceAndRunsItAgainForASecondG
 TEST_F(QueryDataSourceTest, ClosedOrEmptyQueries)
 {
     // A closed query is opened by the report.
-    script->rows = {{txt("A"), whole(7)}};
+    script->rows = { { txt("A"), whole(7) } };
     Document first(report);
-    EXPECT_EQ(stringsOf(first.page(0)), (QStringList{"A", "7", "7"}));
+    EXPECT_EQ(stringsOf(first.page(0)), (QStringList{ "A", "7", "7" }));
     EXPECT_EQ(script->executions, 1);
 
     // An empty result gives one blank page, and is not run again.

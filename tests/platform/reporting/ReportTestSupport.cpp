@@ -23,7 +23,7 @@ public:
     {
         static int argc = 1;
         static char name[] = "test_reporting";
-        static char *argv[] = {name, nullptr};
+        static char *argv[] = { name, nullptr };
         m_app = std::make_unique<QGuiApplication>(argc, argv);
     }
     void TearDown() override { m_app.reset(); }
@@ -32,13 +32,15 @@ private:
     std::unique_ptr<QGuiApplication> m_app;
 };
 
-[[maybe_unused]] ::testing::Environment *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace
 
 format::FormatSettings brazil()
 {
-    format::FormatSettings s = format::FormatSettings::withSeparators(QLatin1Char(','), QLatin1Char('.'));
+    format::FormatSettings s =
+            format::FormatSettings::withSeparators(QLatin1Char(','), QLatin1Char('.'));
     s.locale = QLocale(QStringLiteral("pt_BR"));
     return s;
 }
@@ -55,17 +57,32 @@ void pinReport(Report &report)
     report.setClock(&fixedClock);
 }
 
-db::Value txt(const char *s) { return db::Value::text(QString::fromUtf8(s)); }
-db::Value num(double v) { return db::Value::real(v); }
-db::Value whole(std::int64_t v) { return db::Value::integer(v); }
+db::Value txt(const char *s)
+{
+    return db::Value::text(QString::fromUtf8(s));
+}
+db::Value num(double v)
+{
+    return db::Value::real(v);
+}
+db::Value whole(std::int64_t v)
+{
+    return db::Value::integer(v);
+}
 
 double measuredWidth(const FontSpec &font, const QString &text)
 {
     return TextMeasurer::shared().width(font, text);
 }
 
-double ascentOf(const FontSpec &font) { return TextMeasurer::shared().metrics(font).ascent; }
-double lineSpacingOf(const FontSpec &font) { return TextMeasurer::shared().metrics(font).lineSpacing; }
+double ascentOf(const FontSpec &font)
+{
+    return TextMeasurer::shared().metrics(font).ascent;
+}
+double lineSpacingOf(const FontSpec &font)
+{
+    return TextMeasurer::shared().metrics(font).lineSpacing;
+}
 
 std::vector<PlacedText> textsOf(const Page &page)
 {
@@ -109,7 +126,7 @@ PlacedText findText(const Page &page, const QString &text)
 QString popplerOutput(const QString &tool, const QString &pdfPath)
 {
     QProcess process;
-    process.start(tool, {pdfPath});
+    process.start(tool, { pdfPath });
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         ADD_FAILURE() << tool.toStdString() << " failed on " << pdfPath.toStdString() << ": "
                       << process.readAllStandardError().toStdString();
@@ -121,17 +138,20 @@ QString popplerOutput(const QString &tool, const QString &pdfPath)
 std::vector<PdfWord> pdfWords(const QString &pdfPath)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  { QStringLiteral("-bbox"), pdfPath, QStringLiteral("-") });
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
         return {};
     }
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     static const QRegularExpression pageOrWord(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+            R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     std::vector<PdfWord> words;
     int page = -1;
-    const auto mm = [](const QString &pt) { return pointsToMm(pt.toDouble()); };
+    const auto mm = [](const QString &pt) {
+        return pointsToMm(pt.toDouble());
+    };
     for (auto it = pageOrWord.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.captured(0).startsWith(QStringLiteral("<page"))) {
@@ -140,10 +160,11 @@ std::vector<PdfWord> pdfWords(const QString &pdfPath)
         }
         QString text = m.captured(5);
         text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        words.push_back({page, text, mm(m.captured(1)), mm(m.captured(2)), mm(m.captured(3)), mm(m.captured(4))});
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.push_back({ page, text, mm(m.captured(1)), mm(m.captured(2)), mm(m.captured(3)),
+                          mm(m.captured(4)) });
     }
     return words;
 }

@@ -62,7 +62,7 @@ TEST_F(UiLifecycleTest, UsesTheHostsQApplicationAndLeavesItAlive)
 {
     int argc = 1;
     char arg0[] = "host";
-    char *argv[] = {arg0, nullptr};
+    char *argv[] = { arg0, nullptr };
     QApplication host(argc, argv);
     for (int cycle = 0; cycle < 3; ++cycle) {
         Application app;
@@ -76,16 +76,16 @@ TEST_F(UiLifecycleTest, RefusesAHostApplicationWithoutWidgets)
 {
     int argc = 1;
     char arg0[] = "host";
-    char *argv[] = {arg0, nullptr};
+    char *argv[] = { arg0, nullptr };
     QCoreApplication host(argc, argv);
-    EXPECT_THROW(Application {}, std::runtime_error);
+    EXPECT_THROW(Application{}, std::runtime_error);
     EXPECT_EQ(Application::instance(), nullptr);
 }
 
 TEST_F(UiLifecycleTest, ASecondApplicationIsRefused)
 {
     Application first;
-    EXPECT_THROW(Application {}, std::logic_error);
+    EXPECT_THROW(Application{}, std::logic_error);
     EXPECT_EQ(Application::instance(), &first);
 }
 
@@ -138,14 +138,14 @@ TEST_F(UiApplicationTest, OwnedObjectsDieWithItInReverseOrderOfOwning)
 
     // Freed before the end, as LibExit frees most of them: forgotten, never freed twice.
     delete second;
-    ASSERT_EQ(deaths, std::vector<QString> {QStringLiteral("second")});
+    ASSERT_EQ(deaths, std::vector<QString>{ QStringLiteral("second") });
     std::vector<QString> alive;
     for (QObject *o : app->ownedObjects())
         alive.push_back(o->objectName());
-    EXPECT_EQ(alive, (std::vector<QString> {"first", "third", "fourth"}));
+    EXPECT_EQ(alive, (std::vector<QString>{ "first", "third", "fourth" }));
 
     app.reset();
-    EXPECT_EQ(deaths, (std::vector<QString> {"second", "fourth", "third", "first"}));
+    EXPECT_EQ(deaths, (std::vector<QString>{ "second", "fourth", "third", "first" }));
 }
 
 TEST_F(UiApplicationTest, ReleasedWindowDiesOnceTheCurrentEventIsHandled)

@@ -85,9 +85,9 @@ TEST_F(UiDialogsTest, DefaultMessageBoxHasTheKindsIconAndOneOkButton)
         MessageKind kind;
         QMessageBox::Icon icon;
     };
-    for (const Case &c : {Case {MessageKind::Error, QMessageBox::Critical},
-                          Case {MessageKind::Warning, QMessageBox::Warning},
-                          Case {MessageKind::Information, QMessageBox::Information}}) {
+    for (const Case &c : { Case{ MessageKind::Error, QMessageBox::Critical },
+                           Case{ MessageKind::Warning, QMessageBox::Warning },
+                           Case{ MessageKind::Information, QMessageBox::Information } }) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         const QString text = QStringLiteral(
                 "Data/hora do servidor é muito diferente do computador local.\n<b>2</b>");
@@ -115,7 +115,7 @@ TEST_F(UiDialogsTest, DefaultClipboardTextReplacesTheContent)
 
 TEST_F(UiDialogsTest, DefaultPrintDialogOffersPageRangesOnlyWhenAsked)
 {
-    for (bool pageRange : {true, false}) {
+    for (bool pageRange : { true, false }) {
         SCOPED_TRACE(pageRange ? "page range" : "no page range");
         QPrinter printer;
         bool accepted = true;

@@ -104,14 +104,14 @@ TEST_F(UiDispatchTest, BeforeAnyHandlerIsInstalled)
         std::optional<QString> defaultBoxText; // none: nothing is shown
     };
     const std::vector<Case> cases = {
-            {"completes", [] {}, std::nullopt},
-            {"silent abort", [] { throw Abort(); }, std::nullopt},
-            {"database failure",
-             [] { throw HandlerFailure("ORA-00942: table or view does not exist"); },
-             QStringLiteral("ORA-00942: table or view does not exist")},
-            {"accented text", [] { throw std::runtime_error("Período inválido"); },
-             QStringLiteral("Período inválido")},
-            {"not a std::exception", [] { throw 42; }, QStringLiteral("Erro desconhecido.")},
+        { "completes", [] {}, std::nullopt },
+        { "silent abort", [] { throw Abort(); }, std::nullopt },
+        { "database failure",
+          [] { throw HandlerFailure("ORA-00942: table or view does not exist"); },
+          QStringLiteral("ORA-00942: table or view does not exist") },
+        { "accented text", [] { throw std::runtime_error("Período inválido"); },
+          QStringLiteral("Período inválido") },
+        { "not a std::exception", [] { throw 42; }, QStringLiteral("Erro desconhecido.") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +136,7 @@ TEST_F(UiDispatchTest, FailureGoesToTheInstalledHandlerAndAbortDoesNot)
     EXPECT_TRUE(handled.texts.empty());
 
     EXPECT_FALSE(norva::ui::dispatch([] { throw HandlerFailure("ORA-12541: TNS:no listener"); }));
-    EXPECT_EQ(handled.texts, std::vector<QString> {QStringLiteral("ORA-12541: TNS:no listener")});
+    EXPECT_EQ(handled.texts, std::vector<QString>{ QStringLiteral("ORA-12541: TNS:no listener") });
     EXPECT_TRUE(handled.lastWasHandlerFailure) << "the handler must get the object thrown";
 
     EXPECT_FALSE(norva::ui::dispatch([] { throw 42; }));
@@ -165,7 +165,7 @@ TEST_F(UiDispatchTest, GuardedPassesTheSignalsArgumentsOrNone)
     norva::ui::connectGuarded(&button, &QPushButton::clicked, &button, [&] { ++clicks; });
     edit.setText(QStringLiteral("123"));
     button.click();
-    EXPECT_EQ(typed, std::vector<QString> {QStringLiteral("123")});
+    EXPECT_EQ(typed, std::vector<QString>{ QStringLiteral("123") });
     EXPECT_EQ(clicks, 1);
 }
 
@@ -175,16 +175,16 @@ TEST_F(UiDispatchTest, GuardedPassesTheSignalsArgumentsOrNone)
 TEST_F(UiDispatchTest, NothingEscapesTheHostsEventLoop)
 {
     std::vector<std::function<void()>> failures = {
-            [] { throw HandlerFailure("ORA-00001: unique constraint violated"); },
-            [] { throw 42; },
-            [] { throw Abort(); },
+        [] { throw HandlerFailure("ORA-00001: unique constraint violated"); },
+        [] { throw 42; },
+        [] { throw Abort(); },
     };
     std::size_t next = 0;
     ButtonForm nonModal([&] { failures.at(next++)(); });
     installFailingHandler();
     nonModal.form.show();
 
-    for (bool withSink : {true, false}) {
+    for (bool withSink : { true, false }) {
         SCOPED_TRACE(withSink ? "host sink set" : "no host sink");
         next = 0;
         sunk.clear();
@@ -205,8 +205,8 @@ TEST_F(UiDispatchTest, NothingEscapesTheHostsEventLoop)
 
         EXPECT_EQ(next, failures.size());
         EXPECT_EQ(handled.texts,
-                  (std::vector<QString> {"ORA-00001: unique constraint violated",
-                                         "Erro desconhecido."}));
+                  (std::vector<QString>{ "ORA-00001: unique constraint violated",
+                                         "Erro desconhecido." }));
         EXPECT_FALSE(app->hasPendingFailure());
         const std::vector<QString> travelled(2,
                                              QStringLiteral("ORA-03114: not connected to ORACLE"));
@@ -225,7 +225,7 @@ TEST_F(UiDispatchTest, SinkThatRefusesTheFailureLeavesItToTheDefaultBox)
     app->setHostFailureSink([](std::exception_ptr) { throw std::runtime_error("host busy"); });
     EXPECT_FALSE(norva::ui::dispatch([] { throw HandlerFailure("ORA-00054: resource busy"); }));
     EXPECT_EQ(dialogs->textsOf(MessageKind::Error),
-              std::vector<QString> {QStringLiteral("ORA-03114: not connected to ORACLE")});
+              std::vector<QString>{ QStringLiteral("ORA-03114: not connected to ORACLE") });
 }
 
 TEST_F(UiDispatchTest, FailingHandlerDuringAModalLoopEndsItAndExecRethrows)
@@ -243,8 +243,8 @@ TEST_F(UiDispatchTest, FailingHandlerDuringAModalLoopEndsItAndExecRethrows)
         EXPECT_STREQ(failure.what(), "ORA-03114: not connected to ORACLE");
     }
     EXPECT_EQ(handled.texts,
-              std::vector<QString> {
-                      QStringLiteral("ORA-03113: end-of-file on communication channel")});
+              std::vector<QString>{
+                      QStringLiteral("ORA-03113: end-of-file on communication channel") });
     EXPECT_FALSE(modal.form.isVisible());
     EXPECT_FALSE(app->hasPendingFailure());
     EXPECT_EQ(app->modalLoopDepth(), 0);
@@ -268,7 +268,7 @@ TEST_F(UiDispatchTest, FailingHandlerInNestedModalLoopsEndsThemAll)
         {
             std::vector<QString> &steps;
             ~CleanUp() { steps.push_back(QStringLiteral("clean-up")); }
-        } cleanUp {steps};
+        } cleanUp{ steps };
         preview.clickSoon();
         preview.form.exec();
         steps.push_back(QStringLiteral("after preview"));
@@ -278,8 +278,8 @@ TEST_F(UiDispatchTest, FailingHandlerInNestedModalLoopsEndsThemAll)
     report.clickSoon();
 
     EXPECT_THROW(report.form.exec(), HandlerFailure);
-    EXPECT_EQ(steps, std::vector<QString> {QStringLiteral("clean-up")});
-    EXPECT_EQ(handled.texts, std::vector<QString> {QStringLiteral("ORA-01012: not logged on")});
+    EXPECT_EQ(steps, std::vector<QString>{ QStringLiteral("clean-up") });
+    EXPECT_EQ(handled.texts, std::vector<QString>{ QStringLiteral("ORA-01012: not logged on") });
     EXPECT_FALSE(preview.form.isVisible());
     EXPECT_FALSE(report.form.isVisible());
     EXPECT_FALSE(app->hasPendingFailure());
@@ -312,7 +312,7 @@ TEST_F(UiDispatchTest, FailureInsideTheErrorDialogReachesTheHost)
     hostLoop.exec();
 
     EXPECT_EQ(handlings, 2);
-    EXPECT_EQ(sunk, std::vector<QString> {QStringLiteral("ORA-03114: not connected to ORACLE")});
+    EXPECT_EQ(sunk, std::vector<QString>{ QStringLiteral("ORA-03114: not connected to ORACLE") });
     EXPECT_FALSE(errorDialog.form.isVisible());
     EXPECT_FALSE(app->hasPendingFailure());
     EXPECT_EQ(app->modalLoopDepth(), 0);

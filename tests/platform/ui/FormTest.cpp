@@ -47,7 +47,7 @@ struct FieldsForm
     FieldsForm()
     {
         auto *layout = new QVBoxLayout(&form);
-        for (const char *name : {"a", "b", "c"}) {
+        for (const char *name : { "a", "b", "c" }) {
             auto *edit = new QLineEdit(&form);
             edit->setObjectName(QString::fromLatin1(name));
             layout->addWidget(edit);
@@ -86,16 +86,16 @@ TEST_F(UiFormTest, TabOutOfAFieldRunsItsExitHandlerOnce)
     f.showWithFocusOnFirst();
     QTest::keyClick(f.fields[0], Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), f.fields[1]);
-    EXPECT_EQ(f.log, (Log {"exit a", "enter b"}));
+    EXPECT_EQ(f.log, (Log{ "exit a", "enter b" }));
     EXPECT_EQ(f.form.activeControl(), f.fields[1]);
 
     QTest::keyClick(f.fields[1], Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(f.log, (Log {"exit a", "enter b", "exit b", "enter a"}));
+    EXPECT_EQ(f.log, (Log{ "exit a", "enter b", "exit b", "enter a" }));
 }
 
 TEST_F(UiFormTest, SetActiveControlNullRunsTheExitHandlerBeforeReturning)
 {
-    for (bool windowActive : {true, false}) {
+    for (bool windowActive : { true, false }) {
         SCOPED_TRACE(windowActive ? "form active" : "another window active");
         FieldsForm f;
         f.showWithFocusOnFirst();
@@ -111,14 +111,14 @@ TEST_F(UiFormTest, SetActiveControlNullRunsTheExitHandlerBeforeReturning)
         f.log.clear();
 
         f.form.setActiveControl(nullptr);
-        EXPECT_EQ(f.log, Log {"exit a"});
+        EXPECT_EQ(f.log, Log{ "exit a" });
         EXPECT_EQ(f.form.activeControl(), nullptr);
         EXPECT_NE(f.form.focusWidget(), f.fields[0]);
 
         f.form.setActiveControl(nullptr);
-        EXPECT_EQ(f.log, Log {"exit a"}) << "no control left to leave";
+        EXPECT_EQ(f.log, Log{ "exit a" }) << "no control left to leave";
         f.form.setActiveControl(f.fields[2]);
-        EXPECT_EQ(f.log, (Log {"exit a", "enter c"}));
+        EXPECT_EQ(f.log, (Log{ "exit a", "enter c" }));
         EXPECT_EQ(f.form.activeControl(), f.fields[2]);
     }
 }
@@ -140,7 +140,7 @@ TEST_F(UiFormTest, SwitchingToAnotherWindowAndBackRunsNoHandler)
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(QApplication::focusWidget(), f.fields[0]);
     QTest::keyClick(f.fields[0], Qt::Key_Tab);
-    EXPECT_EQ(f.log, (Log {"exit a", "enter b"}));
+    EXPECT_EQ(f.log, (Log{ "exit a", "enter b" }));
 }
 
 TEST_F(UiFormTest, ExitHandlerThatPutsTheFocusBackKeepsIt)
@@ -152,7 +152,7 @@ TEST_F(UiFormTest, ExitHandlerThatPutsTheFocusBackKeepsIt)
     });
     f.showWithFocusOnFirst();
     QTest::keyClick(f.fields[0], Qt::Key_Tab);
-    EXPECT_EQ(f.log, Log {"exit a"});
+    EXPECT_EQ(f.log, Log{ "exit a" });
     EXPECT_EQ(QApplication::focusWidget(), f.fields[0]);
     EXPECT_EQ(f.form.activeControl(), f.fields[0]);
 }
@@ -170,8 +170,8 @@ TEST_F(UiFormTest, ExitHandlerThatShowsAModalWindowRunsOnce)
     f.form.setExitHandler(f.fields[0], [&] {
         f.log.push_back(QStringLiteral("exit a"));
         QTimer::singleShot(0, &box, [&] {
-            boxHadFocus
-                    = QTest::qWaitForWindowActive(&box) && QApplication::focusWidget() == boxField;
+            boxHadFocus =
+                    QTest::qWaitForWindowActive(&box) && QApplication::focusWidget() == boxField;
             box.accept();
         });
         box.exec();
@@ -185,7 +185,7 @@ TEST_F(UiFormTest, ExitHandlerThatShowsAModalWindowRunsOnce)
     QTest::keyClick(f.fields[0], Qt::Key_Tab);
     EXPECT_TRUE(boxHadFocus);
     EXPECT_TRUE(formActiveAgain);
-    EXPECT_EQ(f.log, (Log {"exit a", "enter b"}));
+    EXPECT_EQ(f.log, (Log{ "exit a", "enter b" }));
     EXPECT_EQ(QApplication::focusWidget(), f.fields[1]);
 }
 
@@ -201,8 +201,8 @@ TEST_F(UiFormTest, FailingExitHandlerIsReportedAndTheFocusMovesOn)
 
     QTest::keyClick(f.fields[0], Qt::Key_Tab);
     QTest::keyClick(f.fields[1], Qt::Key_Tab);
-    EXPECT_EQ(handled, std::vector<QString> {QStringLiteral("ORA-01722: invalid number")});
-    EXPECT_EQ(f.log, (Log {"enter b", "enter c"}));
+    EXPECT_EQ(handled, std::vector<QString>{ QStringLiteral("ORA-01722: invalid number") });
+    EXPECT_EQ(f.log, (Log{ "enter b", "enter c" }));
     EXPECT_EQ(QApplication::focusWidget(), f.fields[2]);
 }
 
@@ -233,14 +233,14 @@ TEST_F(UiFormTest, ContainerHandlersRunWhenTheFocusLeavesOrEntersThem)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.setActiveControl(first);
-    EXPECT_EQ(log, (Log {"enter group", "enter first"}));
+    EXPECT_EQ(log, (Log{ "enter group", "enter first" }));
     log.clear();
 
     QTest::keyClick(first, Qt::Key_Tab);
-    EXPECT_EQ(log, Log {"exit first"})
+    EXPECT_EQ(log, Log{ "exit first" })
             << "moving inside the group leaves the group's handlers alone";
     QTest::keyClick(second, Qt::Key_Tab);
-    EXPECT_EQ(log, (Log {"exit first", "exit group", "enter outside"}));
+    EXPECT_EQ(log, (Log{ "exit first", "exit group", "enter outside" }));
 }
 
 TEST_F(UiFormTest, KeyPreviewSeesEnterBeforeTheField)
@@ -263,8 +263,8 @@ TEST_F(UiFormTest, KeyPreviewSeesEnterBeforeTheField)
 
     f.form.setKeyPreview(true);
     QTest::keyClick(f.fields[0], Qt::Key_Return);
-    EXPECT_EQ(seenKeys, std::vector<int> {Qt::Key_Return});
-    EXPECT_EQ(returnsBeforePreview, std::vector<qsizetype> {1});
+    EXPECT_EQ(seenKeys, std::vector<int>{ Qt::Key_Return });
+    EXPECT_EQ(returnsBeforePreview, std::vector<qsizetype>{ 1 });
     EXPECT_EQ(returnPressed.count(), 2);
 
     swallow = true;
@@ -294,7 +294,7 @@ TEST_F(UiFormTest, EnterMovesTheFocusExactlyAsTabAndInsertsNothing)
     auto *check = new QCheckBox(QStringLiteral("&Todas"), &form);
     auto *button = new QPushButton(QStringLiteral("&Visualiza"), &form);
     auto *name = new QLineEdit(&form);
-    for (QWidget *w : std::initializer_list<QWidget *> {code, disabled, memo, check, button, name})
+    for (QWidget *w : std::initializer_list<QWidget *>{ code, disabled, memo, check, button, name })
         layout->addWidget(w);
     // A tab order unlike the layout's, as forms set their own.
     QWidget::setTabOrder(code, name);
@@ -316,7 +316,7 @@ TEST_F(UiFormTest, EnterMovesTheFocusExactlyAsTabAndInsertsNothing)
         return path;
     };
     const std::vector<QWidget *> byTab = walk(Qt::Key_Tab, Qt::NoModifier);
-    EXPECT_EQ(byTab, (std::vector<QWidget *> {name, check, memo, button, code, name, check}));
+    EXPECT_EQ(byTab, (std::vector<QWidget *>{ name, check, memo, button, code, name, check }));
     EXPECT_EQ(walk(Qt::Key_Return, Qt::NoModifier), byTab);
     EXPECT_EQ(walk(Qt::Key_Enter, Qt::KeypadModifier), byTab);
 
@@ -353,15 +353,15 @@ TEST_F(UiFormTest, KeyDownHandlerRunsAfterThePreviewAndCanSwallowTheKey)
     EXPECT_EQ(f.fields[0]->text(), QStringLiteral("12"));
     EXPECT_EQ(order.size(), 8u);
     for (std::size_t i = 0; i + 1 < order.size(); i += 2)
-        EXPECT_EQ((Log {order[i], order[i + 1]}), (Log {"preview", "key down"}));
+        EXPECT_EQ((Log{ order[i], order[i + 1] }), (Log{ "preview", "key down" }));
 
     QTest::keyClick(f.fields[0], Qt::Key_F9);
-    EXPECT_EQ(handled, std::vector<QString> {QStringLiteral("ORA-00904: invalid identifier")});
+    EXPECT_EQ(handled, std::vector<QString>{ QStringLiteral("ORA-00904: invalid identifier") });
     // Other fields have no key-down handler of their own.
     order.clear();
     f.fields[1]->setFocus();
     QTest::keyClicks(f.fields[1], QStringLiteral("x"));
-    EXPECT_EQ(order, Log {"preview"});
+    EXPECT_EQ(order, Log{ "preview" });
     EXPECT_EQ(f.fields[1]->text(), QStringLiteral("x"));
 }
 

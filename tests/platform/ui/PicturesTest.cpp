@@ -21,7 +21,8 @@ namespace {
 // The sizes the windows ask for: the preview's tool bar (24), the tool bars of the forms and
 // the preview's page buttons (16), the pictures of the list windows' buttons (12), the date
 // field's calendar (14) and the error dialog's sign (53 × 57).
-const QSize kSizes[] = {QSize(24, 24), QSize(16, 16), QSize(12, 12), QSize(14, 14), QSize(53, 57)};
+const QSize kSizes[] = { QSize(24, 24), QSize(16, 16), QSize(12, 12), QSize(14, 14),
+                         QSize(53, 57) };
 
 // Share of the pixels of image that are not fully transparent.
 double paintedShare(const QImage &image)
@@ -52,7 +53,7 @@ TEST_F(PicturesTest, EveryPictureIsDrawnAtEverySizeAndRatioTheWindowsUse)
         SCOPED_TRACE(Pictures::path(picture).toStdString());
         EXPECT_TRUE(QFile::exists(Pictures::path(picture)));
         for (QSize size : kSizes) {
-            for (qreal ratio : {1.0, 1.5, 2.0}) {
+            for (qreal ratio : { 1.0, 1.5, 2.0 }) {
                 SCOPED_TRACE(testing::Message()
                              << size.width() << "x" << size.height() << " @" << ratio);
                 const QPixmap pixmap = Pictures::pixmap(picture, size, ratio);
@@ -87,7 +88,7 @@ TEST_F(PicturesTest, IconsHoldThePictureForBothScreenRatios)
 
 TEST_F(PicturesTest, NoTwoPicturesLookAlike)
 {
-    for (QSize size : {QSize(12, 12), QSize(16, 16), QSize(24, 24)}) {
+    for (QSize size : { QSize(12, 12), QSize(16, 16), QSize(24, 24) }) {
         QSet<QString> paths;
         QList<QImage> images;
         for (Picture picture : allPictures) {
@@ -109,7 +110,7 @@ TEST_F(PicturesTest, APictureKeepsItsProportionsCentredInAWiderBox)
     const QImage wide = Pictures::pixmap(Picture::Warning, QSize(107, 57)).toImage();
     const QImage own = Pictures::pixmap(Picture::Warning, QSize(53, 57)).toImage();
     ASSERT_FALSE(wide.isNull() || own.isNull());
-    for (int x : {0, 20, 86, 106})
+    for (int x : { 0, 20, 86, 106 })
         EXPECT_TRUE(columnIsBlank(wide, x)) << x;
     EXPECT_TRUE(wide.copy(27, 0, 53, 57) == own);
     // A square picture in a tall box likewise keeps its shape, with blank rows above and below.
@@ -120,7 +121,7 @@ TEST_F(PicturesTest, APictureKeepsItsProportionsCentredInAWiderBox)
 
 TEST_F(PicturesTest, TheListWindowsButtonPicturesHaveADrawingFittedToTwelvePixels)
 {
-    for (Picture picture : {Picture::Exit, Picture::Print}) {
+    for (Picture picture : { Picture::Exit, Picture::Print }) {
         SCOPED_TRACE(Pictures::path(picture).toStdString());
         ASSERT_TRUE(QFile::exists(Pictures::fittedPath(picture, 12)));
         const QImage fitted = Pictures::pixmap(picture, QSize(12, 12)).toImage();

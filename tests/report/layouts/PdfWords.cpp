@@ -16,7 +16,7 @@ namespace {
 
 constexpr double MmPerPoint = 25.4 / 72.0;
 constexpr double LineTolerance = 0.3; // mm between the tops of words on one line
-constexpr double MaxWordGap = 3.0;    // mm between the words of one phrase
+constexpr double MaxWordGap = 3.0; // mm between the words of one phrase
 
 QString unescape(QString text)
 {
@@ -65,7 +65,7 @@ std::vector<PdfPhrase> PdfPage::findAll(const QString &phrase) const
     for (const PdfWord &first : words) {
         if (first.text != tokens.first())
             continue;
-        std::vector<const PdfWord *> run {&first};
+        std::vector<const PdfWord *> run{ &first };
         for (qsizetype i = 1; i < tokens.size(); ++i) {
             const PdfWord *previous = run.back();
             const PdfWord *next = nullptr;
@@ -117,7 +117,7 @@ std::vector<PdfPage> readPdfWords(const QString &pdfPath)
     QTemporaryDir dir;
     const QString html = dir.filePath(QStringLiteral("words.html"));
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, html});
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdfPath, html });
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         throw std::runtime_error("pdftotext failed: "
@@ -139,10 +139,10 @@ std::vector<PdfPage> readPdfWords(const QString &pdfPath)
             page.height = m.captured(2).toDouble() * MmPerPoint;
             pages.push_back(page);
         } else if (!pages.empty()) {
-            pages.back().words.push_back(PdfWord {
+            pages.back().words.push_back(PdfWord{
                     unescape(m.captured(7)), m.captured(3).toDouble() * MmPerPoint,
                     m.captured(4).toDouble() * MmPerPoint, m.captured(5).toDouble() * MmPerPoint,
-                    m.captured(6).toDouble() * MmPerPoint});
+                    m.captured(6).toDouble() * MmPerPoint });
         }
     }
     return pages;

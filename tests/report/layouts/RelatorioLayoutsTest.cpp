@@ -40,10 +40,10 @@ namespace {
 
 // Fonts and painting need a Qt application (offscreen platform in the test runs); the one of
 // the report window's tests in the same program serves both.
-[[maybe_unused]] ::testing::Environment *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
+[[maybe_unused]] ::testing::Environment *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
 
-constexpr double Margin = 6.35;   // mm, every side
+constexpr double Margin = 6.35; // mm, every side
 constexpr double Tolerance = 0.3; // mm
 constexpr double PageHeight = 297.0;
 // Advance of a space in Arial (Liberation Sans) 8 pt: 569/2048 em. A word's box leaves out
@@ -93,8 +93,7 @@ const char *nome(Formato f)
 class Relatorio
 {
 public:
-    Relatorio(Formato formato, Modulo &modulo)
-        : m_formato(formato)
+    Relatorio(Formato formato, Modulo &modulo) : m_formato(formato)
     {
         if (formato == Formato::Sintetico)
             m_sintetico = std::make_unique<RelatorioSinteticoLayout>(m_queries, modulo.services());
@@ -166,10 +165,10 @@ void expectAt(const PdfPage &page, const QString &phrase, Edge edge, double x, d
                                              : (p.left + p.right) / 2;
         return std::abs(px - x) + std::abs(p.top - top);
     };
-    const PdfPhrase &p
-            = *std::min_element(all.begin(), all.end(), [&](const auto &a, const auto &b) {
-                  return distance(a) < distance(b);
-              });
+    const PdfPhrase &p =
+            *std::min_element(all.begin(), all.end(), [&](const auto &a, const auto &b) {
+                return distance(a) < distance(b);
+            });
     const double px = edge == Edge::Left ? p.left
             : edge == Edge::Right        ? p.right
                                          : (p.left + p.right) / 2;
@@ -193,20 +192,20 @@ double numeroBr(QString text)
 // The database of most cases: on 10/03/2026 two orders of company 1 and one of company 2.
 void tresOrdens(ReportDatabase &db)
 {
-    db.order({.numero = 1,
-              .empresa = 1,
-              .fornecedor = 10,
-              .total = 1000,
-              .frete = 12.5,
-              .desconto = 10,
-              .acrescimos = 5});
+    db.order({ .numero = 1,
+               .empresa = 1,
+               .fornecedor = 10,
+               .total = 1000,
+               .frete = 12.5,
+               .desconto = 10,
+               .acrescimos = 5 });
     db.item(2026, 1,
-            {.material = 1000, .quantidade = 2, .recebida = 0, .unitario = 100, .ipi = 10});
-    db.item(2026, 1, {.material = 1001, .quantidade = 8, .recebida = 0, .unitario = 50});
-    db.order({.numero = 2, .empresa = 1, .fornecedor = 20, .total = 200});
-    db.item(2026, 2, {.material = 1000, .quantidade = 4, .recebida = 4, .unitario = 50});
-    db.order({.numero = 3, .empresa = 2, .fornecedor = 10, .total = 34.56});
-    db.item(2026, 3, {.material = 1001, .quantidade = 1, .recebida = 0, .unitario = 34.56});
+            { .material = 1000, .quantidade = 2, .recebida = 0, .unitario = 100, .ipi = 10 });
+    db.item(2026, 1, { .material = 1001, .quantidade = 8, .recebida = 0, .unitario = 50 });
+    db.order({ .numero = 2, .empresa = 1, .fornecedor = 20, .total = 200 });
+    db.item(2026, 2, { .material = 1000, .quantidade = 4, .recebida = 4, .unitario = 50 });
+    db.order({ .numero = 3, .empresa = 2, .fornecedor = 10, .total = 34.56 });
+    db.item(2026, 3, { .material = 1001, .quantidade = 1, .recebida = 0, .unitario = 34.56 });
 }
 
 // --- Page header -----------------------------------------------------------------------------
@@ -225,16 +224,16 @@ struct CabecalhoGeometria
 CabecalhoGeometria cabecalho(Formato f)
 {
     if (f == Formato::Sintetico)
-        return {{"ppLabel6", 20.9, 28.8},
-                {"ppLabel10", 117.5, 25.1},
-                {"ppLabel14", 117.5, 28.8},
-                {"ppLabel18", 117.5, 21.4},
-                {"ppEmpresa", 20.9, 21.4}};
-    return {{"ppLabel4", 20.9, 29.6},
-            {"ppLabel8", 117.2, 26.2},
-            {"ppLabel11", 117.2, 29.6},
-            {"ppLabel16", 117.2, 22.8},
-            {"ppEmpresa2", 20.9, 22.8}};
+        return { { "ppLabel6", 20.9, 28.8 },
+                 { "ppLabel10", 117.5, 25.1 },
+                 { "ppLabel14", 117.5, 28.8 },
+                 { "ppLabel18", 117.5, 21.4 },
+                 { "ppEmpresa", 20.9, 21.4 } };
+    return { { "ppLabel4", 20.9, 29.6 },
+             { "ppLabel8", 117.2, 26.2 },
+             { "ppLabel11", 117.2, 29.6 },
+             { "ppLabel16", 117.2, 22.8 },
+             { "ppEmpresa2", 20.9, 22.8 } };
 }
 
 TEST(RelatorioLayouts, PageHeaderPrintsTheFilterLinesOfTheForm)
@@ -259,12 +258,12 @@ TEST(RelatorioLayouts, PageHeaderPrintsTheFilterLinesOfTheForm)
         FiltrosCabecalho filtros;
         QString fornecedor, material, comprador, familia, empresa;
     } cases[] = {
-            {"no filter", todos, "0 - <Todos>", "0 - <Todos>", "0 - <Todos>", "0 - <Todas>",
-             "0 - <Todas>"},
-            {"every filter", cada, "10 - Fornecedor Dez", "1000 - Parafuso", "ana - Ana Souza",
-             "100 - Família Cem", "1 - Empresa Um"},
+        { "no filter", todos, "0 - <Todos>", "0 - <Todos>", "0 - <Todos>", "0 - <Todas>",
+          "0 - <Todas>" },
+        { "every filter", cada, "10 - Fornecedor Dez", "1000 - Parafuso", "ana - Ana Souza",
+          "100 - Família Cem", "1 - Empresa Um" },
     };
-    for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
+    for (Formato formato : { Formato::Sintetico, Formato::Analitico }) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(nome(formato)) + ", " + c.name);
             Modulo modulo;
@@ -273,12 +272,13 @@ TEST(RelatorioLayouts, PageHeaderPrintsTheFilterLinesOfTheForm)
             const std::vector<PdfPage> pages = relatorio.pdf(march10());
             ASSERT_EQ(pages.size(), 1u);
             const CabecalhoGeometria g = cabecalho(formato);
-            const std::pair<const LinhaFiltro &, const QString &> linhas[]
-                    = {{g.fornecedor, c.fornecedor},
-                       {g.material, c.material},
-                       {g.comprador, c.comprador},
-                       {g.familia, c.familia},
-                       {g.empresa, c.empresa}};
+            const std::pair<const LinhaFiltro &, const QString &> linhas[] = {
+                { g.fornecedor, c.fornecedor },
+                { g.material, c.material },
+                { g.comprador, c.comprador },
+                { g.familia, c.familia },
+                { g.empresa, c.empresa }
+            };
             for (const auto &[linha, texto] : linhas) {
                 SCOPED_TRACE(linha.name);
                 const PdfPhrase printed = pages[0].lineAt(Margin + linha.top);
@@ -299,16 +299,16 @@ struct Lugar
 {
     QString text;
     Edge edge;
-    double x;   // mm from the left margin: the left edge, the right edge or the centre
+    double x; // mm from the left margin: the left edge, the right edge or the centre
     double top; // mm from the paper's top edge
 };
 
 TEST(RelatorioLayouts, ElementsPrintAtTheirPlaces)
 {
     ReportDatabase db;
-    db.order({.numero = 1, .total = 1234.56, .frete = 12.5, .desconto = 10, .acrescimos = 5});
+    db.order({ .numero = 1, .total = 1234.56, .frete = 12.5, .desconto = 10, .acrescimos = 5 });
     db.item(2026, 1,
-            {.material = 1000, .quantidade = 2, .recebida = 1, .unitario = 100, .ipi = 10});
+            { .material = 1000, .quantidade = 2, .recebida = 1, .unitario = 100, .ipi = 10 });
     const double pageFooter2 = PageHeight - Margin - 4.8;
     const double pageFooter3 = PageHeight - Margin - 5.0;
     // Synthetic bands from the top: page header, date header, detail, date footer, summary.
@@ -318,110 +318,110 @@ TEST(RelatorioLayouts, ElementsPrintAtTheirPlaces)
     const double h3 = Margin, g5 = h3 + 38.9, g6 = g5 + 6.1, g7 = g6 + 5.8, d3 = g7 + 14.8,
                  f7 = d3 + 3.7, f5 = f7 + 16.4, s3 = f5 + 10.3;
     const std::vector<Lugar> sintetico = {
-            {"Ordens de Compra por Previsão de Entrega (Sintético)", Edge::Right, 68.5 + 128.5,
-             h2 + 12.7},
-            {"Empresa:", Edge::Right, 7.5 + 12.1, h2 + 21.4},
-            {"Família:", Edge::Right, 106.1 + 10.1, h2 + 21.4},
-            {"Período:", Edge::Right, 8.9 + 10.7, h2 + 25.1},
-            {"10/03/2026", Edge::Left, 20.9, h2 + 25.1},
-            {"a", Edge::Left, 38.6 + Space8, h2 + 25.1},
-            {"10/03/2026", Edge::Left, 42.6, h2 + 25.1},
-            {"Material:", Edge::Right, 105.3 + 10.9, h2 + 25.1},
-            {"Fornecedor:", Edge::Right, 4.3 + 15.2, h2 + 28.8},
-            {"Comprador:", Edge::Right, 101.3 + 14.9, h2 + 28.8},
-            {"Situação:", Edge::Right, 7.7 + 11.9, h2 + 32.5},
-            {"Aguardando Recebimento", Edge::Left, 25.7, h2 + 32.8},
-            {"Recebimento Parcial", Edge::Left, 65.9, h2 + 32.8},
-            {"Recebimento Integral", Edge::Left, 100.5, h2 + 32.8},
-            {"Previsão Entrega:", Edge::Left, 0.0, g4 + 1.1},
-            {"10/03/2026", Edge::Left, 31.8, g4 + 1.1},
-            {"Emp", Edge::Right, 0.5 + 7.9, g4 + 7.1},
-            {"Ordem Compra", Edge::Right, 15.6 + 19.1, g4 + 7.1},
-            {"Fornecedor", Edge::Right, 40.7 + 14.8, g4 + 7.1},
-            {"Razão Social", Edge::Left, 63.2, g4 + 7.1},
-            {"Valor Total", Edge::Right, 181.5 + 13.8, g4 + 7.1},
-            {"1", Edge::Right, 0.5 + 7.9, d2},
-            {"2026/1", Edge::Right, 12.7 + 22.0, d2},
-            {"10", Edge::Right, 40.2 + 15.3, d2},
-            {"Fornecedor Dez", Edge::Left, 63.2, d2},
-            {"1.234,56", Edge::Right, 171.7 + 23.5, d2},
-            {"SubTotal", Edge::Right, 12.7, f4 + 0.8},
-            {"1.234,56", Edge::Right, 170.4 + 24.9, f4 + 0.8},
-            {"Total Geral", Edge::Right, 15.6, s2 + 0.8},
-            {"1.234,56", Edge::Right, 170.4 + 24.9, s2 + 0.8},
-            {"QUIRVANT Software", Edge::Left, 0.0, pageFooter2 + 0.8},
-            {"Usuário:", Edge::Left, 52.7, pageFooter2 + 0.8},
-            {"COMPRAS01", Edge::Left, 64.0, pageFooter2 + 0.8},
-            {"Emissão:", Edge::Left, 112.2, pageFooter2 + 0.8},
-            {"09/03/2026 17:45", Edge::Left, 124.6, pageFooter2 + 0.8},
-            {"Página:", Edge::Left, 184.7, pageFooter2 + 0.8},
-            {"1", Edge::Left, 195.3, pageFooter2 + 0.8},
+        { "Ordens de Compra por Previsão de Entrega (Sintético)", Edge::Right, 68.5 + 128.5,
+          h2 + 12.7 },
+        { "Empresa:", Edge::Right, 7.5 + 12.1, h2 + 21.4 },
+        { "Família:", Edge::Right, 106.1 + 10.1, h2 + 21.4 },
+        { "Período:", Edge::Right, 8.9 + 10.7, h2 + 25.1 },
+        { "10/03/2026", Edge::Left, 20.9, h2 + 25.1 },
+        { "a", Edge::Left, 38.6 + Space8, h2 + 25.1 },
+        { "10/03/2026", Edge::Left, 42.6, h2 + 25.1 },
+        { "Material:", Edge::Right, 105.3 + 10.9, h2 + 25.1 },
+        { "Fornecedor:", Edge::Right, 4.3 + 15.2, h2 + 28.8 },
+        { "Comprador:", Edge::Right, 101.3 + 14.9, h2 + 28.8 },
+        { "Situação:", Edge::Right, 7.7 + 11.9, h2 + 32.5 },
+        { "Aguardando Recebimento", Edge::Left, 25.7, h2 + 32.8 },
+        { "Recebimento Parcial", Edge::Left, 65.9, h2 + 32.8 },
+        { "Recebimento Integral", Edge::Left, 100.5, h2 + 32.8 },
+        { "Previsão Entrega:", Edge::Left, 0.0, g4 + 1.1 },
+        { "10/03/2026", Edge::Left, 31.8, g4 + 1.1 },
+        { "Emp", Edge::Right, 0.5 + 7.9, g4 + 7.1 },
+        { "Ordem Compra", Edge::Right, 15.6 + 19.1, g4 + 7.1 },
+        { "Fornecedor", Edge::Right, 40.7 + 14.8, g4 + 7.1 },
+        { "Razão Social", Edge::Left, 63.2, g4 + 7.1 },
+        { "Valor Total", Edge::Right, 181.5 + 13.8, g4 + 7.1 },
+        { "1", Edge::Right, 0.5 + 7.9, d2 },
+        { "2026/1", Edge::Right, 12.7 + 22.0, d2 },
+        { "10", Edge::Right, 40.2 + 15.3, d2 },
+        { "Fornecedor Dez", Edge::Left, 63.2, d2 },
+        { "1.234,56", Edge::Right, 171.7 + 23.5, d2 },
+        { "SubTotal", Edge::Right, 12.7, f4 + 0.8 },
+        { "1.234,56", Edge::Right, 170.4 + 24.9, f4 + 0.8 },
+        { "Total Geral", Edge::Right, 15.6, s2 + 0.8 },
+        { "1.234,56", Edge::Right, 170.4 + 24.9, s2 + 0.8 },
+        { "QUIRVANT Software", Edge::Left, 0.0, pageFooter2 + 0.8 },
+        { "Usuário:", Edge::Left, 52.7, pageFooter2 + 0.8 },
+        { "COMPRAS01", Edge::Left, 64.0, pageFooter2 + 0.8 },
+        { "Emissão:", Edge::Left, 112.2, pageFooter2 + 0.8 },
+        { "09/03/2026 17:45", Edge::Left, 124.6, pageFooter2 + 0.8 },
+        { "Página:", Edge::Left, 184.7, pageFooter2 + 0.8 },
+        { "1", Edge::Left, 195.3, pageFooter2 + 0.8 },
     };
     const std::vector<Lugar> analitico = {
-            {"Ordens de Compra por Previsão de Entrega (Analítico)", Edge::Right, 69.6 + 128.4,
-             h3 + 12.7},
-            {"Empresa:", Edge::Right, 7.5 + 12.1, h3 + 22.8},
-            {"Família:", Edge::Right, 105.8 + 10.1, h3 + 22.8},
-            {"Período:", Edge::Right, 8.9 + 10.7, h3 + 26.2},
-            {"10/03/2026", Edge::Left, 20.9, h3 + 26.2},
-            {"a", Edge::Left, 38.6 + Space8, h3 + 26.2},
-            {"10/03/2026", Edge::Left, 43.1, h3 + 26.2},
-            {"Material:", Edge::Right, 105.0 + 10.9, h3 + 26.2},
-            {"Fornecedor:", Edge::Right, 4.3 + 15.2, h3 + 29.6},
-            {"Comprador:", Edge::Right, 101.0 + 14.9, h3 + 29.6},
-            {"Situação:", Edge::Right, 7.7 + 11.9, h3 + 33.1},
-            {"Aguardando Recebimento", Edge::Left, 25.7, h3 + 33.1},
-            {"Recebimento Parcial", Edge::Left, 65.9, h3 + 33.1},
-            {"Recebimento Integral", Edge::Left, 100.3, h3 + 33.1},
-            {"Previsão Entrega:", Edge::Left, 0.0, g5 + 0.8},
-            {"10/03/2026", Edge::Left, 31.8, g5 + 0.8},
-            {"Fornecedor:", Edge::Left, 0.0, g6 + 1.3},
-            {"10", Edge::Centre, 16.9 + 11.6 / 2, g6 + 1.3},
-            {"-", Edge::Left, 29.4 + Space8, g6 + 1.3},
-            {"Fornecedor Dez", Edge::Left, 33.1, g6 + 1.3},
-            {"Telefone:", Edge::Left, 145.8, g6 + 1.3},
-            {"(11) 1234-5678", Edge::Left, 158.8, g6 + 1.3},
-            {"Empresa:", Edge::Left, 0.0, g7 + 1.1},
-            {"1", Edge::Left, 12.7, g7 + 1.1},
-            {"Ordem Compra:", Edge::Left, 46.6, g7 + 0.8},
-            {"2026/1", Edge::Centre, 67.7 + 22.0 / 2, g7 + 0.8},
-            {"Emissão:", Edge::Left, 110.6, g7 + 1.1},
-            {"05/01/2026", Edge::Left, 123.0, g7 + 1.1},
-            {"Quantidade", Edge::Centre, 88.6 + 39.2 / 2, g7 + 6.3},
-            {"Material", Edge::Right, 3.4 + 11.6, g7 + 10.6},
-            {"Nome", Edge::Left, 16.9, g7 + 10.6},
-            {"Comprada", Edge::Right, 88.4 + 16.7, g7 + 10.6},
-            {"Recebida", Edge::Right, 110.6 + 17.5, g7 + 10.6},
-            {"Valor IPI", Edge::Right, 133.1 + 12.7, g7 + 10.6},
-            {"Valor Unitário", Edge::Right, 149.8 + 19.6, g7 + 10.6},
-            {"Valor Total", Edge::Right, 181.0 + 15.6, g7 + 10.6},
-            {"1000", Edge::Right, 15.1, d3},
-            {"Parafuso", Edge::Left, 16.9, d3},
-            {"2,00", Edge::Right, 89.7 + 15.3, d3},
-            {"1,00", Edge::Right, 108.0 + 20.1, d3},
-            {"20,00", Edge::Right, 130.4 + 15.3, d3},
-            {"100,000000", Edge::Right, 148.4 + 20.9, d3},
-            {"220,00", Edge::Right, 175.7 + 20.9, d3},
-            {"Frete:", Edge::Left, 160.9, f7 + 1.1},
-            {"12,50", Edge::Right, 175.7 + 20.9, f7 + 1.1},
-            {"Desconto:", Edge::Left, 155.0, f7 + 4.8},
-            {"22,00", Edge::Right, 175.7 + 20.9, f7 + 4.8},
-            {"Acréscimo:", Edge::Left, 153.5, f7 + 8.5},
-            {"11,00", Edge::Right, 175.7 + 20.9, f7 + 8.5},
-            {"1.234,56", Edge::Right, 175.7 + 20.9, f7 + 13.0},
-            {"SubTotal", Edge::Left, 1.6, f5 + 0.8},
-            {"1.234,56", Edge::Right, 175.7 + 20.9, f5 + 0.8},
-            {"Total Geral", Edge::Left, 1.6, s3 + 1.1},
-            {"1.234,56", Edge::Right, 179.4 + 17.2, s3 + 1.1},
-            {"QUIRVANT Software", Edge::Left, 0.0, pageFooter3 + 0.8},
-            {"Usuário:", Edge::Left, 52.7, pageFooter3 + 0.8},
-            {"COMPRAS01", Edge::Left, 63.8, pageFooter3 + 0.8},
-            {"Emissão:", Edge::Left, 112.2, pageFooter3 + 0.8},
-            {"09/03/2026 17:45", Edge::Left, 124.6, pageFooter3 + 0.8},
-            {"Página:", Edge::Left, 184.2, pageFooter3 + 0.8},
-            {"1", Edge::Left, 194.5, pageFooter3 + 0.8},
+        { "Ordens de Compra por Previsão de Entrega (Analítico)", Edge::Right, 69.6 + 128.4,
+          h3 + 12.7 },
+        { "Empresa:", Edge::Right, 7.5 + 12.1, h3 + 22.8 },
+        { "Família:", Edge::Right, 105.8 + 10.1, h3 + 22.8 },
+        { "Período:", Edge::Right, 8.9 + 10.7, h3 + 26.2 },
+        { "10/03/2026", Edge::Left, 20.9, h3 + 26.2 },
+        { "a", Edge::Left, 38.6 + Space8, h3 + 26.2 },
+        { "10/03/2026", Edge::Left, 43.1, h3 + 26.2 },
+        { "Material:", Edge::Right, 105.0 + 10.9, h3 + 26.2 },
+        { "Fornecedor:", Edge::Right, 4.3 + 15.2, h3 + 29.6 },
+        { "Comprador:", Edge::Right, 101.0 + 14.9, h3 + 29.6 },
+        { "Situação:", Edge::Right, 7.7 + 11.9, h3 + 33.1 },
+        { "Aguardando Recebimento", Edge::Left, 25.7, h3 + 33.1 },
+        { "Recebimento Parcial", Edge::Left, 65.9, h3 + 33.1 },
+        { "Recebimento Integral", Edge::Left, 100.3, h3 + 33.1 },
+        { "Previsão Entrega:", Edge::Left, 0.0, g5 + 0.8 },
+        { "10/03/2026", Edge::Left, 31.8, g5 + 0.8 },
+        { "Fornecedor:", Edge::Left, 0.0, g6 + 1.3 },
+        { "10", Edge::Centre, 16.9 + 11.6 / 2, g6 + 1.3 },
+        { "-", Edge::Left, 29.4 + Space8, g6 + 1.3 },
+        { "Fornecedor Dez", Edge::Left, 33.1, g6 + 1.3 },
+        { "Telefone:", Edge::Left, 145.8, g6 + 1.3 },
+        { "(11) 1234-5678", Edge::Left, 158.8, g6 + 1.3 },
+        { "Empresa:", Edge::Left, 0.0, g7 + 1.1 },
+        { "1", Edge::Left, 12.7, g7 + 1.1 },
+        { "Ordem Compra:", Edge::Left, 46.6, g7 + 0.8 },
+        { "2026/1", Edge::Centre, 67.7 + 22.0 / 2, g7 + 0.8 },
+        { "Emissão:", Edge::Left, 110.6, g7 + 1.1 },
+        { "05/01/2026", Edge::Left, 123.0, g7 + 1.1 },
+        { "Quantidade", Edge::Centre, 88.6 + 39.2 / 2, g7 + 6.3 },
+        { "Material", Edge::Right, 3.4 + 11.6, g7 + 10.6 },
+        { "Nome", Edge::Left, 16.9, g7 + 10.6 },
+        { "Comprada", Edge::Right, 88.4 + 16.7, g7 + 10.6 },
+        { "Recebida", Edge::Right, 110.6 + 17.5, g7 + 10.6 },
+        { "Valor IPI", Edge::Right, 133.1 + 12.7, g7 + 10.6 },
+        { "Valor Unitário", Edge::Right, 149.8 + 19.6, g7 + 10.6 },
+        { "Valor Total", Edge::Right, 181.0 + 15.6, g7 + 10.6 },
+        { "1000", Edge::Right, 15.1, d3 },
+        { "Parafuso", Edge::Left, 16.9, d3 },
+        { "2,00", Edge::Right, 89.7 + 15.3, d3 },
+        { "1,00", Edge::Right, 108.0 + 20.1, d3 },
+        { "20,00", Edge::Right, 130.4 + 15.3, d3 },
+        { "100,000000", Edge::Right, 148.4 + 20.9, d3 },
+        { "220,00", Edge::Right, 175.7 + 20.9, d3 },
+        { "Frete:", Edge::Left, 160.9, f7 + 1.1 },
+        { "12,50", Edge::Right, 175.7 + 20.9, f7 + 1.1 },
+        { "Desconto:", Edge::Left, 155.0, f7 + 4.8 },
+        { "22,00", Edge::Right, 175.7 + 20.9, f7 + 4.8 },
+        { "Acréscimo:", Edge::Left, 153.5, f7 + 8.5 },
+        { "11,00", Edge::Right, 175.7 + 20.9, f7 + 8.5 },
+        { "1.234,56", Edge::Right, 175.7 + 20.9, f7 + 13.0 },
+        { "SubTotal", Edge::Left, 1.6, f5 + 0.8 },
+        { "1.234,56", Edge::Right, 175.7 + 20.9, f5 + 0.8 },
+        { "Total Geral", Edge::Left, 1.6, s3 + 1.1 },
+        { "1.234,56", Edge::Right, 179.4 + 17.2, s3 + 1.1 },
+        { "QUIRVANT Software", Edge::Left, 0.0, pageFooter3 + 0.8 },
+        { "Usuário:", Edge::Left, 52.7, pageFooter3 + 0.8 },
+        { "COMPRAS01", Edge::Left, 63.8, pageFooter3 + 0.8 },
+        { "Emissão:", Edge::Left, 112.2, pageFooter3 + 0.8 },
+        { "09/03/2026 17:45", Edge::Left, 124.6, pageFooter3 + 0.8 },
+        { "Página:", Edge::Left, 184.2, pageFooter3 + 0.8 },
+        { "1", Edge::Left, 194.5, pageFooter3 + 0.8 },
     };
-    for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
+    for (Formato formato : { Formato::Sintetico, Formato::Analitico }) {
         SCOPED_TRACE(nome(formato));
         Modulo modulo;
         Relatorio relatorio(formato, modulo);
@@ -442,12 +442,12 @@ TEST(RelatorioLayouts, DateHeaderRepeatsAtTheTopOfANewPage)
     // One delivery date: 90 orders (the synthetic lines), the first with 90 items of which the
     // analytic report, filtered by material 1001, lists the 89 of that material.
     for (int numero = 1; numero <= 90; ++numero) {
-        db.order({.numero = numero, .total = 10});
+        db.order({ .numero = numero, .total = 10 });
         db.item(2026, numero, {});
     }
     for (int i = 1; i < 90; ++i)
-        db.item(2026, 1, {.material = 1001});
-    for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
+        db.item(2026, 1, { .material = 1001 });
+    for (Formato formato : { Formato::Sintetico, Formato::Analitico }) {
         SCOPED_TRACE(nome(formato));
         Modulo modulo;
         modulo.filtros.empresa = QStringLiteral("0 - <Todas>");
@@ -506,11 +506,11 @@ Impressos totaisImpressos(const std::vector<PdfPage> &pages)
         };
         std::vector<Marca> marcas;
         for (const PdfPhrase &p : page.findAll(QStringLiteral("Previsão Entrega:")))
-            marcas.push_back({p.top, QStringLiteral("data"), p});
+            marcas.push_back({ p.top, QStringLiteral("data"), p });
         for (const PdfPhrase &p : page.findAll(QStringLiteral("SubTotal")))
-            marcas.push_back({p.top, QStringLiteral("subtotal"), p});
+            marcas.push_back({ p.top, QStringLiteral("subtotal"), p });
         for (const PdfPhrase &p : page.findAll(QStringLiteral("Total Geral")))
-            marcas.push_back({p.top, QStringLiteral("geral"), p});
+            marcas.push_back({ p.top, QStringLiteral("geral"), p });
         std::sort(marcas.begin(), marcas.end(),
                   [](const Marca &a, const Marca &b) { return a.top < b.top; });
         for (const Marca &m : marcas) {
@@ -518,7 +518,7 @@ Impressos totaisImpressos(const std::vector<PdfPage> &pages)
             if (m.kind == QStringLiteral("data"))
                 data = words.at(2);
             else if (m.kind == QStringLiteral("subtotal"))
-                out.subtotais.append({data, numeroBr(words.last())});
+                out.subtotais.append({ data, numeroBr(words.last()) });
             else
                 out.totalGeral = numeroBr(words.last());
         }
@@ -532,21 +532,21 @@ TEST(RelatorioLayouts, SubtotalsAndGrandTotalAreThoseOfTheListedOrders)
     tresOrdens(db);
     // The next day: two orders that two branches produce (full receipt and awaiting; partial
     // receipt and awaiting), each printed once and counted once.
-    db.order({.numero = 4, .previsao = QStringLiteral("2026-03-11 00:00:00"), .total = 100});
-    db.item(2026, 4, {.quantidade = 0});
-    db.order({.numero = 5, .previsao = QStringLiteral("2026-03-11 00:00:00"), .total = 50});
-    db.item(2026, 5, {.quantidade = 0});
-    db.item(2026, 5, {.quantidade = 4});
+    db.order({ .numero = 4, .previsao = QStringLiteral("2026-03-11 00:00:00"), .total = 100 });
+    db.item(2026, 4, { .quantidade = 0 });
+    db.order({ .numero = 5, .previsao = QStringLiteral("2026-03-11 00:00:00"), .total = 50 });
+    db.item(2026, 5, { .quantidade = 0 });
+    db.item(2026, 5, { .quantidade = 4 });
     RelatorioRequest r = march10();
     r.dataFinal = QDate(2026, 3, 11);
-    for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
+    for (Formato formato : { Formato::Sintetico, Formato::Analitico }) {
         SCOPED_TRACE(nome(formato));
         Modulo modulo;
         Relatorio relatorio(formato, modulo);
         const std::vector<PdfPage> pages = relatorio.pdf(r);
         const Impressos impressos = totaisImpressos(pages);
-        const QList<QPair<QString, double>> expected
-                = {{"10/03/2026", 1234.56}, {"11/03/2026", 150}};
+        const QList<QPair<QString, double>> expected = { { "10/03/2026", 1234.56 },
+                                                         { "11/03/2026", 150 } };
         EXPECT_EQ(impressos.subtotais, expected);
         EXPECT_EQ(impressos.totalGeral, 1384.56);
         EXPECT_TRUE(pages.back().find(QStringLiteral("1.384,56")).has_value());
@@ -577,12 +577,12 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
     options.seed = 11;
     options.items = 400;
     options.referenceDate = QDate(2026, 6, 15);
-    const auto summary
-            = norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
+    const auto summary =
+            norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
     const QStringList settings = norva::db::readSettings(summary.settingsPath);
     norva::db::Database database(QStringLiteral("Data_Base"));
     QStringList params;
-    for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
+    for (const char *name : { "SERVER NAME", "USER NAME", "PASSWORD" })
         params << QString::fromLatin1(name) + QLatin1Char('=')
                         + norva::db::settingValue(settings, QString::fromLatin1(name));
     database.setParams(params);
@@ -590,7 +590,7 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
     RelatorioRequest r;
     r.dataInicial = options.referenceDate.addDays(-20);
     r.dataFinal = options.referenceDate.addDays(20);
-    for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
+    for (Formato formato : { Formato::Sintetico, Formato::Analitico }) {
         SCOPED_TRACE(nome(formato));
         Modulo modulo;
         Relatorio relatorio(formato, modulo);
@@ -607,7 +607,7 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
                     : QStringLiteral("VALOR_ORDEM_COMPRA");
             QDateTime previsao;
             QMap<QString, double> orders; // analytic: one entry per order of the date
-            double sum = 0;               // synthetic: every row of the date
+            double sum = 0; // synthetic: every row of the date
             const auto close = [&] {
                 double total = sum;
                 if (formato == Formato::Analitico) {
@@ -615,7 +615,7 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
                     for (double v : orders)
                         total += v;
                 }
-                expected.append({previsao.toString(QStringLiteral("dd/MM/yyyy")), total});
+                expected.append({ previsao.toString(QStringLiteral("dd/MM/yyyy")), total });
                 grand += total;
             };
             for (; !q.eof(); q.next()) {
@@ -626,8 +626,8 @@ TEST(RelatorioLayouts, TotalsMatchTheListedOrdersOnGeneratedData)
                     sum = 0;
                 }
                 previsao = d;
-                orders[q.value(QStringLiteral("NUMERO_ORDEM_COMPRA")).asText()]
-                        = q.value(valor).asFloat();
+                orders[q.value(QStringLiteral("NUMERO_ORDEM_COMPRA")).asText()] =
+                        q.value(valor).asFloat();
                 sum += q.value(valor).asFloat();
             }
             ASSERT_TRUE(previsao.isValid());
@@ -659,14 +659,15 @@ TEST(RelatorioLayouts, AFailingTotalsStatementEndsTheGeneration)
     {
         const char *name;
         norva::db::Query RelatorioQueries::*query;
-    } cases[] = {{"date subtotal", &RelatorioQueries::Q_TotalPrevisao},
-                 {"grand total", &RelatorioQueries::Q_TotalGeral}};
+    } cases[] = { { "date subtotal", &RelatorioQueries::Q_TotalPrevisao },
+                  { "grand total", &RelatorioQueries::Q_TotalGeral } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Modulo modulo;
         Relatorio relatorio(Formato::Analitico, modulo);
         (relatorio.queries().*c.query)
-                .setText(QStringLiteral("SELECT :PREVISAO_ENTREGA TOTAL FROM NORVA.TABELA_INEXISTENTE"));
+                .setText(QStringLiteral(
+                        "SELECT :PREVISAO_ENTREGA TOTAL FROM NORVA.TABELA_INEXISTENTE"));
         relatorio.open(march10());
         Document document(relatorio.report());
         try {
@@ -681,24 +682,24 @@ TEST(RelatorioLayouts, AFailingTotalsStatementEndsTheGeneration)
 TEST(RelatorioLayouts, NegativeValuesPrintWithASignOrInParentheses)
 {
     ReportDatabase db;
-    db.order({.numero = 1, .total = -1234.56, .frete = -3});
-    db.item(2026, 1, {.material = 1000, .quantidade = 1, .unitario = -1.5});
+    db.order({ .numero = 1, .total = -1234.56, .frete = -3 });
+    db.item(2026, 1, { .material = 1000, .quantidade = 1, .unitario = -1.5 });
     const struct
     {
         Formato formato;
         std::vector<Lugar> values;
     } cases[] = {
-            {Formato::Sintetico,
-             {{"-1.234,56", Edge::Right, 171.7 + 23.5, headerBottom(Formato::Sintetico) + 11.9}}},
-            {Formato::Analitico,
-             {{"(1,500000)", Edge::Right, 148.4 + 20.9,
-               headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8},
-              {"-1,50", Edge::Right, 175.7 + 20.9,
-               headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8},
-              {"-3,00", Edge::Right, 175.7 + 20.9,
-               headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 + 3.7 + 1.1},
-              {"-1.234,56", Edge::Right, 175.7 + 20.9,
-               headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 + 3.7 + 13.0}}},
+        { Formato::Sintetico,
+          { { "-1.234,56", Edge::Right, 171.7 + 23.5, headerBottom(Formato::Sintetico) + 11.9 } } },
+        { Formato::Analitico,
+          { { "(1,500000)", Edge::Right, 148.4 + 20.9,
+              headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 },
+            { "-1,50", Edge::Right, 175.7 + 20.9,
+              headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 },
+            { "-3,00", Edge::Right, 175.7 + 20.9,
+              headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 + 3.7 + 1.1 },
+            { "-1.234,56", Edge::Right, 175.7 + 20.9,
+              headerBottom(Formato::Analitico) + 6.1 + 5.8 + 14.8 + 3.7 + 13.0 } } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(nome(c.formato));
@@ -716,23 +717,23 @@ TEST(RelatorioLayouts, NegativeValuesPrintWithASignOrInParentheses)
 TEST(RelatorioLayouts, LongTextsAreCutAtTheRightEdgeOfTheirBox)
 {
     ReportDatabase db;
-    const QString longo
-            = QStringLiteral("COMPANHIA BRASILEIRA DE DISTRIBUICAO DE MATERIAIS ELETRICOS FIM");
+    const QString longo =
+            QStringLiteral("COMPANHIA BRASILEIRA DE DISTRIBUICAO DE MATERIAIS ELETRICOS FIM");
     db.exec(QStringLiteral(
                     "INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, RAZAO_SOCIAL, FONE)"
                     " VALUES (30, '%1', NULL)")
                     .arg(longo)
                     .toUtf8()
                     .constData());
-    db.order({.numero = 1, .fornecedor = 30});
+    db.order({ .numero = 1, .fornecedor = 30 });
     db.item(2026, 1, {});
     const struct
     {
         Formato formato;
         double left, width, top; // the supplier name's box: mm from the margin, top from the paper
     } cases[] = {
-            {Formato::Sintetico, 63.2, 99.1, headerBottom(Formato::Sintetico) + 11.9},
-            {Formato::Analitico, 33.1, 92.9, headerBottom(Formato::Analitico) + 6.1 + 1.3},
+        { Formato::Sintetico, 63.2, 99.1, headerBottom(Formato::Sintetico) + 11.9 },
+        { Formato::Analitico, 33.1, 92.9, headerBottom(Formato::Analitico) + 6.1 + 1.3 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(nome(c.formato));
@@ -768,7 +769,7 @@ TEST(RelatorioLayouts, LongTextsAreCutAtTheRightEdgeOfTheirBox)
 TEST(RelatorioLayouts, EmptyResultGivesOneBlankPageWithoutTotals)
 {
     ReportDatabase db;
-    for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
+    for (Formato formato : { Formato::Sintetico, Formato::Analitico }) {
         SCOPED_TRACE(nome(formato));
         Modulo modulo;
         Relatorio relatorio(formato, modulo);
@@ -818,15 +819,15 @@ TEST(RelatorioLayouts, LogoIsFetchedOnceAndTheUserNameAtEveryStart)
         std::function<std::optional<QImage>()> logotipo;
         bool printed;
     } cases[] = {
-            {"logo", Modulo().logotipo, true},
-            {"no logo stored", [] { return std::optional<QImage>(); }, false},
-            {"failure",
-             []() -> std::optional<QImage> {
-                 throw norva::db::DatabaseError("ORA-01403: no data found");
-             },
-             false},
+        { "logo", Modulo().logotipo, true },
+        { "no logo stored", [] { return std::optional<QImage>(); }, false },
+        { "failure",
+          []() -> std::optional<QImage> {
+              throw norva::db::DatabaseError("ORA-01403: no data found");
+          },
+          false },
     };
-    for (Formato formato : {Formato::Sintetico, Formato::Analitico}) {
+    for (Formato formato : { Formato::Sintetico, Formato::Analitico }) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(nome(formato)) + ", " + c.name);
             Modulo modulo;
@@ -834,7 +835,7 @@ TEST(RelatorioLayouts, LogoIsFetchedOnceAndTheUserNameAtEveryStart)
             Relatorio relatorio(formato, modulo);
             const QString userName = QString::fromLatin1(
                     formato == Formato::Sintetico ? "ppNomeUsuario1" : "ppNomeUsuario2");
-            for (const char *usuario : {"COMPRAS01", "COMPRAS02"}) {
+            for (const char *usuario : { "COMPRAS01", "COMPRAS02" }) {
                 modulo.usuario = QString::fromLatin1(usuario);
                 relatorio.open(march10());
                 Document document(relatorio.report());
@@ -842,7 +843,7 @@ TEST(RelatorioLayouts, LogoIsFetchedOnceAndTheUserNameAtEveryStart)
                 const Desenho d = desenho(document.page(0));
                 if (c.printed) {
                     ASSERT_EQ(d.images.size(), 1u);
-                    const norva::reporting::Box expected {Margin + 1.6, Margin + 1.3, 41.0, 16.1};
+                    const norva::reporting::Box expected{ Margin + 1.6, Margin + 1.3, 41.0, 16.1 };
                     EXPECT_NEAR(d.images[0].left, expected.left, 0.01);
                     EXPECT_NEAR(d.images[0].top, expected.top, 0.01);
                     EXPECT_NEAR(d.images[0].width, expected.width, 0.01);
@@ -863,16 +864,18 @@ TEST(RelatorioLayouts, CheckBoxesShowTheChosenSituations)
 {
     ReportDatabase db;
     db.order({});
-    db.item(2026, 1, {.recebida = 2}); // partly received: listed whenever partial receipt is chosen
+    db.item(2026, 1,
+            { .recebida = 2 }); // partly received: listed whenever partial receipt is chosen
     const struct
     {
         Formato formato;
         double aguardando, parcial, integral; // left edges, mm from the margin
-        double top, height;                   // of the boxes, mm from the page header's top
-    } layouts[] = {{Formato::Sintetico, 20.9, 61.1, 95.8, 32.3, 4.5},
-                   {Formato::Analitico, 20.9, 61.1, 95.5, 32.5, 4.5}};
-    const bool choices[][3]
-            = {{true, true, true}, {false, true, false}, {true, true, false}, {false, true, true}};
+        double top, height; // of the boxes, mm from the page header's top
+    } layouts[] = { { Formato::Sintetico, 20.9, 61.1, 95.8, 32.3, 4.5 },
+                    { Formato::Analitico, 20.9, 61.1, 95.5, 32.5, 4.5 } };
+    const bool choices[][3] = {
+        { true, true, true }, { false, true, false }, { true, true, false }, { false, true, true }
+    };
     for (const auto &l : layouts) {
         for (const auto &choice : choices) {
             SCOPED_TRACE(std::string(nome(l.formato)) + " " + std::to_string(choice[0])
@@ -887,7 +890,7 @@ TEST(RelatorioLayouts, CheckBoxesShowTheChosenSituations)
             Document document(relatorio.report());
             const Desenho d = desenho(document.page(0));
             ASSERT_EQ(d.boxes.size(), 3u);
-            const double lefts[] = {l.aguardando, l.parcial, l.integral};
+            const double lefts[] = { l.aguardando, l.parcial, l.integral };
             for (int i = 0; i < 3; ++i) {
                 SCOPED_TRACE(i);
                 const norva::reporting::Box &box = d.boxes[std::size_t(i)];
@@ -913,8 +916,8 @@ TEST(RelatorioLayouts, CheckBoxesShowTheChosenSituations)
 TEST(RelatorioLayouts, ItemValuesAreExactToTheCent)
 {
     ReportDatabase db;
-    db.order({.numero = 1, .total = 527.74});
-    db.item(2026, 1, {.material = 1000, .quantidade = 1, .unitario = 458.9, .ipi = 15});
+    db.order({ .numero = 1, .total = 527.74 });
+    db.item(2026, 1, { .material = 1000, .quantidade = 1, .unitario = 458.9, .ipi = 15 });
     Modulo modulo;
     Relatorio relatorio(Formato::Analitico, modulo);
     const std::vector<PdfPage> pages = relatorio.pdf(march10());

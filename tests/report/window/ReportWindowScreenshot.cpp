@@ -38,8 +38,8 @@ int run(const QString &folder)
     QTemporaryDir dir;
     norva::erpdb::DemoOptions options;
     options.seed = 7;
-    const norva::erpdb::DemoSummary demo
-            = norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
+    const norva::erpdb::DemoSummary demo =
+            norva::erpdb::createDemoDatabase(dir.filePath(QStringLiteral("erp.db")), options);
     qputenv("NORVA_SETTINGS", demo.settingsPath.toUtf8());
 
     norva::module::ModuleLibrary library;

@@ -28,8 +28,8 @@
 namespace norva::report::test {
 namespace {
 
-const auto *const qtEnvironment
-        = ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
+const auto *const qtEnvironment =
+        ::testing::AddGlobalTestEnvironment(new norva::module::test::QtApplicationEnvironment);
 
 using norva::ui::MessageKind;
 
@@ -46,14 +46,14 @@ TEST_F(ReportWindowTest, ShowingFillsDatesCompanyFormatAndSituations)
     for (int i = 0; i < form->DBLookupComboBox1->count(); ++i)
         companies.append(form->DBLookupComboBox1->itemText(i));
     EXPECT_EQ(companies,
-              (QStringList {QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
-                            QStringLiteral("2 - ação ótica ltda")}));
+              (QStringList{ QStringLiteral("0 - <Todas>"), QStringLiteral("1 - Empresa Um"),
+                            QStringLiteral("2 - ação ótica ltda") }));
     EXPECT_EQ(form->DBLookupComboBox1->currentText(), QStringLiteral("1 - Empresa Um"));
     EXPECT_EQ(form->codigoEmpresa(), 1);
 
     EXPECT_TRUE(form->cxRB1Analitico->isChecked());
     EXPECT_FALSE(form->cxRadioButton2->isChecked());
-    for (QCheckBox *single : {form->cxCB1Aguardando, form->cxCB2Parcial, form->cxCB3Integral}) {
+    for (QCheckBox *single : { form->cxCB1Aguardando, form->cxCB2Parcial, form->cxCB3Integral }) {
         EXPECT_TRUE(single->isChecked()) << single->objectName();
         EXPECT_FALSE(single->isEnabled()) << single->objectName();
     }
@@ -62,7 +62,7 @@ TEST_F(ReportWindowTest, ShowingFillsDatesCompanyFormatAndSituations)
     EXPECT_TRUE(form->B_Visualiza->isEnabled());
     EXPECT_TRUE(form->B_Imprime->isEnabled());
 
-    for (QLabel *label : {form->Label6, form->Label10, form->Label11})
+    for (QLabel *label : { form->Label6, form->Label10, form->Label11 })
         EXPECT_EQ(label->text(), QStringLiteral("<Todos>"));
     EXPECT_EQ(form->Label13->text(), QStringLiteral("<Todas>"));
     EXPECT_EQ(form->NumEdit1->value(), 0);
@@ -70,9 +70,9 @@ TEST_F(ReportWindowTest, ShowingFillsDatesCompanyFormatAndSituations)
 
     // Tab order from the company list on, as Enter follows it too.
     form->setActiveControl(form->DBLookupComboBox1);
-    for (QWidget *next : std::initializer_list<QWidget *> {
+    for (QWidget *next : std::initializer_list<QWidget *>{
                  form->cxDateEdit1, form->cxDateEdit2, form->NumEdit1, form->NumEdit3,
-                 form->NumEdit2, form->Edit1, form->cxRB1Analitico}) {
+                 form->NumEdit2, form->Edit1, form->cxRB1Analitico }) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(form->activeControl(), next) << next->objectName();
     }
@@ -98,7 +98,7 @@ TEST_F(ReportWindowTest, SituationBoxRules)
     EXPECT_TRUE(form->cxCB1Aguardando->isChecked());
     EXPECT_FALSE(form->cxCB2Parcial->isChecked());
     EXPECT_FALSE(form->cxCB3Integral->isChecked());
-    for (QCheckBox *single : {form->cxCB1Aguardando, form->cxCB2Parcial, form->cxCB3Integral})
+    for (QCheckBox *single : { form->cxCB1Aguardando, form->cxCB2Parcial, form->cxCB3Integral })
         EXPECT_TRUE(single->isEnabled()) << single->objectName();
 
     // Unticking the single box leaves "Todas" unticked.
@@ -111,7 +111,7 @@ TEST_F(ReportWindowTest, SituationBoxRules)
     EXPECT_FALSE(form->cxCB4Todas->isChecked());
     clickBox(form->cxCB3Integral);
     EXPECT_TRUE(form->cxCB4Todas->isChecked());
-    for (QCheckBox *single : {form->cxCB1Aguardando, form->cxCB2Parcial, form->cxCB3Integral}) {
+    for (QCheckBox *single : { form->cxCB1Aguardando, form->cxCB2Parcial, form->cxCB3Integral }) {
         EXPECT_TRUE(single->isChecked()) << single->objectName();
         EXPECT_FALSE(single->isEnabled()) << single->objectName();
     }
@@ -127,32 +127,32 @@ TEST_F(ReportWindowTest, RefusedRequestsTellWhyAndFocusTheField)
         QString message;
         QWidget *focus;
     };
-    const std::vector<Case> cases {
-            {"first date after the last", [&] { retype(form->cxDateEdit1, later); },
-             QStringLiteral("Data de Inicio não pode ser maior que a data final!"),
-             form->cxDateEdit1},
-            {"no situation",
-             [&] {
-                 clickBox(form->cxCB4Todas);
-                 clickBox(form->cxCB1Aguardando);
-             },
-             QStringLiteral("É preciso selecionar uma situação!"), form->cxCB1Aguardando},
-            {"dates checked before situations",
-             [&] {
-                 retype(form->cxDateEdit1, later);
-                 clickBox(form->cxCB4Todas);
-                 clickBox(form->cxCB1Aguardando);
-             },
-             QStringLiteral("Data de Inicio não pode ser maior que a data final!"),
-             form->cxDateEdit1},
-            {"empty first date", [&] { retype(form->cxDateEdit1, {}); },
-             QStringLiteral("Informe a data inicial do período!"), form->cxDateEdit1},
-            {"empty last date", [&] { retype(form->cxDateEdit2, {}); },
-             QStringLiteral("Informe a data final do período!"), form->cxDateEdit2},
-            {"incomplete first date", [&] { retype(form->cxDateEdit1, QStringLiteral("1203")); },
-             QStringLiteral("A data inicial do período não é uma data válida!"), form->cxDateEdit1},
-            {"impossible last date", [&] { retype(form->cxDateEdit2, QStringLiteral("31022026")); },
-             QStringLiteral("A data final do período não é uma data válida!"), form->cxDateEdit2},
+    const std::vector<Case> cases{
+        { "first date after the last", [&] { retype(form->cxDateEdit1, later); },
+          QStringLiteral("Data de Inicio não pode ser maior que a data final!"),
+          form->cxDateEdit1 },
+        { "no situation",
+          [&] {
+              clickBox(form->cxCB4Todas);
+              clickBox(form->cxCB1Aguardando);
+          },
+          QStringLiteral("É preciso selecionar uma situação!"), form->cxCB1Aguardando },
+        { "dates checked before situations",
+          [&] {
+              retype(form->cxDateEdit1, later);
+              clickBox(form->cxCB4Todas);
+              clickBox(form->cxCB1Aguardando);
+          },
+          QStringLiteral("Data de Inicio não pode ser maior que a data final!"),
+          form->cxDateEdit1 },
+        { "empty first date", [&] { retype(form->cxDateEdit1, {}); },
+          QStringLiteral("Informe a data inicial do período!"), form->cxDateEdit1 },
+        { "empty last date", [&] { retype(form->cxDateEdit2, {}); },
+          QStringLiteral("Informe a data final do período!"), form->cxDateEdit2 },
+        { "incomplete first date", [&] { retype(form->cxDateEdit1, QStringLiteral("1203")); },
+          QStringLiteral("A data inicial do período não é uma data válida!"), form->cxDateEdit1 },
+        { "impossible last date", [&] { retype(form->cxDateEdit2, QStringLiteral("31022026")); },
+          QStringLiteral("A data final do período não é uma data válida!"), form->cxDateEdit2 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST_F(ReportWindowTest, LookupsFillTheFieldAndItsName)
     {
         const char *name;
         std::function<void()> open; // F3 in the field or a click on the button
-        int column;                 // 0-based column of the result in the dialog's rows
+        int column; // 0-based column of the result in the dialog's rows
         QString choose;
         QString statementStart;
         QWidget *field;
@@ -209,35 +209,33 @@ TEST_F(ReportWindowTest, LookupsFillTheFieldAndItsName)
         QString expectedText;
         QString expectedName;
     };
-    const std::vector<Case> cases {
-            {"F3 in the supplier field",
-             [&] {
-                 form->setActiveControl(form->NumEdit1);
-                 QTest::keyClick(form->NumEdit1, Qt::Key_F3);
-             },
-             1, QStringLiteral("20"), TF_RelOrdensCompraPrevisaoEntrega::sqlFornecedor(),
-             form->NumEdit1, form->Label6, QStringLiteral("20"),
-             QStringLiteral("Fornecedor Vinte")},
-            {"Shift+F3 in the family field",
-             [&] {
-                 form->setActiveControl(form->NumEdit3);
-                 QTest::keyClick(form->NumEdit3, Qt::Key_F3, Qt::ShiftModifier);
-             },
-             0, QStringLiteral("12"), TF_RelOrdensCompraPrevisaoEntrega::sqlFamilia(),
-             form->NumEdit3, form->Label13, QStringLiteral("12"), QStringLiteral("Família Doze")},
-            // Family 12 was chosen by the case before.
-            {"material button", [&] { QTest::mouseClick(form->b_material, Qt::LeftButton); }, 0,
-             QStringLiteral("1202"), TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(12),
-             form->NumEdit2, form->Label10, QStringLiteral("1202"), QStringLiteral("Tubo")},
-            {"F3 in the buyer field",
-             [&] {
-                 form->setActiveControl(form->Edit1);
-                 QTest::keyClick(form->Edit1, Qt::Key_F3, Qt::ControlModifier);
-             },
-             // The user name comes in capitals, as everything put in the buyer field.
-             1, QStringLiteral("maria"), TF_RelOrdensCompraPrevisaoEntrega::sqlComprador(),
-             form->Edit1, form->Label11, QStringLiteral("MARIA"),
-             QStringLiteral("Maria Compradora")},
+    const std::vector<Case> cases{
+        { "F3 in the supplier field",
+          [&] {
+              form->setActiveControl(form->NumEdit1);
+              QTest::keyClick(form->NumEdit1, Qt::Key_F3);
+          },
+          1, QStringLiteral("20"), TF_RelOrdensCompraPrevisaoEntrega::sqlFornecedor(),
+          form->NumEdit1, form->Label6, QStringLiteral("20"), QStringLiteral("Fornecedor Vinte") },
+        { "Shift+F3 in the family field",
+          [&] {
+              form->setActiveControl(form->NumEdit3);
+              QTest::keyClick(form->NumEdit3, Qt::Key_F3, Qt::ShiftModifier);
+          },
+          0, QStringLiteral("12"), TF_RelOrdensCompraPrevisaoEntrega::sqlFamilia(), form->NumEdit3,
+          form->Label13, QStringLiteral("12"), QStringLiteral("Família Doze") },
+        // Family 12 was chosen by the case before.
+        { "material button", [&] { QTest::mouseClick(form->b_material, Qt::LeftButton); }, 0,
+          QStringLiteral("1202"), TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(12),
+          form->NumEdit2, form->Label10, QStringLiteral("1202"), QStringLiteral("Tubo") },
+        { "F3 in the buyer field",
+          [&] {
+              form->setActiveControl(form->Edit1);
+              QTest::keyClick(form->Edit1, Qt::Key_F3, Qt::ControlModifier);
+          },
+          // The user name comes in capitals, as everything put in the buyer field.
+          1, QStringLiteral("maria"), TF_RelOrdensCompraPrevisaoEntrega::sqlComprador(),
+          form->Edit1, form->Label11, QStringLiteral("MARIA"), QStringLiteral("Maria Compradora") },
     };
     const auto textOf = [](QWidget *field) {
         return static_cast<QLineEdit *>(field)->text();
@@ -275,12 +273,14 @@ TEST_F(ReportWindowTest, MaterialLookupOffersTheMaterialsOfTheFamilyOnly)
         const char *written; // the family code as the statement holds it
     };
     for (const Case &c :
-         {Case {"12", {QStringLiteral("1201"), QStringLiteral("1202")}, "12"},
-          Case {"100", {QStringLiteral("1000")}, "100"},
-          Case {"", {QStringLiteral("1000"), QStringLiteral("1201"), QStringLiteral("1202")}, ""},
-          // A code beyond any family is written as it is, as the report binds it: no family
-          // has it, so no material is offered.
-          Case {"=1e20", {}, "100000000000000000000"}}) {
+         { Case{ "12", { QStringLiteral("1201"), QStringLiteral("1202") }, "12" },
+           Case{ "100", { QStringLiteral("1000") }, "100" },
+           Case{ "",
+                 { QStringLiteral("1000"), QStringLiteral("1201"), QStringLiteral("1202") },
+                 "" },
+           // A code beyond any family is written as it is, as the report binds it: no family
+           // has it, so no material is offered.
+           Case{ "=1e20", {}, "100000000000000000000" } }) {
         SCOPED_TRACE(c.familia);
         form->setActiveControl(form->NumEdit3);
         if (*c.familia == '=')
@@ -311,13 +311,15 @@ TEST(ReportWindowStatements, MaterialStatementWritesTheFamilyCodeExactly)
     {
         double familia;
         const char *written;
-    } cases[] = {{12, "12"}, {-3, "-3"}, {12.7, "12.7"}, {1e20, "100000000000000000000"},
-                 {std::numeric_limits<double>::infinity(), "NULL"}};
+    } cases[] = { { 12, "12" },
+                  { -3, "-3" },
+                  { 12.7, "12.7" },
+                  { 1e20, "100000000000000000000" },
+                  { std::numeric_limits<double>::infinity(), "NULL" } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.written);
-        EXPECT_TRUE(TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(c.familia)
-                            .endsWith(QStringLiteral("where codigo_familia = ")
-                                      + QString::fromLatin1(c.written)));
+        EXPECT_TRUE(TF_RelOrdensCompraPrevisaoEntrega::sqlMaterial(c.familia).endsWith(
+                QStringLiteral("where codigo_familia = ") + QString::fromLatin1(c.written)));
     }
 }
 
@@ -330,19 +332,19 @@ TEST_F(ReportWindowTest, LeavingAFieldShowsTheNameOfItsCode)
         QLabel *label;
         QString name;
     };
-    const std::vector<Case> cases {
-            {form->NumEdit1, QStringLiteral("10"), form->Label6, QStringLiteral("Fornecedor Dez")},
-            {form->NumEdit1, QStringLiteral("99"), form->Label6, QString()},
-            {form->NumEdit1, QStringLiteral("0"), form->Label6, QStringLiteral("<Todos>")},
-            {form->NumEdit3, QStringLiteral("100"), form->Label13, QStringLiteral("Família Cem")},
-            {form->NumEdit3, QString(), form->Label13, QStringLiteral("<Todas>")},
-            {form->NumEdit2, QStringLiteral("1000"), form->Label10, QStringLiteral("Parafuso")},
-            {form->NumEdit2, QStringLiteral("0"), form->Label10, QStringLiteral("<Todos>")},
-            // Typed letters become capitals; blanks around the name are not part of it.
-            {form->Edit1, QStringLiteral("  comprador "), form->Label11,
-             QStringLiteral("Comprador Um")},
-            {form->Edit1, QStringLiteral("ninguem"), form->Label11, QString()},
-            {form->Edit1, QStringLiteral("   "), form->Label11, QStringLiteral("<Todos>")},
+    const std::vector<Case> cases{
+        { form->NumEdit1, QStringLiteral("10"), form->Label6, QStringLiteral("Fornecedor Dez") },
+        { form->NumEdit1, QStringLiteral("99"), form->Label6, QString() },
+        { form->NumEdit1, QStringLiteral("0"), form->Label6, QStringLiteral("<Todos>") },
+        { form->NumEdit3, QStringLiteral("100"), form->Label13, QStringLiteral("Família Cem") },
+        { form->NumEdit3, QString(), form->Label13, QStringLiteral("<Todas>") },
+        { form->NumEdit2, QStringLiteral("1000"), form->Label10, QStringLiteral("Parafuso") },
+        { form->NumEdit2, QStringLiteral("0"), form->Label10, QStringLiteral("<Todos>") },
+        // Typed letters become capitals; blanks around the name are not part of it.
+        { form->Edit1, QStringLiteral("  comprador "), form->Label11,
+          QStringLiteral("Comprador Um") },
+        { form->Edit1, QStringLiteral("ninguem"), form->Label11, QString() },
+        { form->Edit1, QStringLiteral("   "), form->Label11, QStringLiteral("<Todos>") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " in " + c.field->objectName().toStdString());
@@ -378,8 +380,9 @@ TEST_F(ReportWindowTest, PreviewShowsTheLayoutOfTheChosenFormat)
         norva::db::Query *query;
     };
     for (const Case &c :
-         {Case {form->cxRB1Analitico, &form->ppReport3(), &form->queries().Q_RelatorioAnalitico},
-          Case {form->cxRadioButton2, &form->ppReport2(), &form->queries().Q_RelatorioSintetico}}) {
+         { Case{ form->cxRB1Analitico, &form->ppReport3(), &form->queries().Q_RelatorioAnalitico },
+           Case{ form->cxRadioButton2, &form->ppReport2(),
+                 &form->queries().Q_RelatorioSintetico } }) {
         SCOPED_TRACE(c.format->objectName().toStdString());
         QTest::mouseClick(c.format, Qt::LeftButton);
         previewed = nullptr;
@@ -470,26 +473,26 @@ TEST_F(ReportWindowTest, PrintSendsTheChosenLayoutToThePrinterWithoutPreview)
     {
         QRadioButton *format;
         const char *comprador; // typed into Edit1
-        QString usuario;       // bound to USUARIO
+        QString usuario; // bound to USUARIO
         QStringList printed;
         QStringList notPrinted;
     };
-    const std::vector<Case> cases {
-            {form->cxRadioButton2,
-             "",
-             QStringLiteral("Todos"),
-             {QStringLiteral("2026/1"), QStringLiteral("2026/2")},
-             {}},
-            {form->cxRadioButton2,
-             "  maria  ",
-             QStringLiteral("MARIA"),
-             {QStringLiteral("2026/2")},
-             {QStringLiteral("2026/1")}},
-            {form->cxRB1Analitico,
-             " comprador",
-             QStringLiteral("COMPRADOR"),
-             {QStringLiteral("2026/1"), QStringLiteral("Parafuso")},
-             {QStringLiteral("2026/2")}},
+    const std::vector<Case> cases{
+        { form->cxRadioButton2,
+          "",
+          QStringLiteral("Todos"),
+          { QStringLiteral("2026/1"), QStringLiteral("2026/2") },
+          {} },
+        { form->cxRadioButton2,
+          "  maria  ",
+          QStringLiteral("MARIA"),
+          { QStringLiteral("2026/2") },
+          { QStringLiteral("2026/1") } },
+        { form->cxRB1Analitico,
+          " comprador",
+          QStringLiteral("COMPRADOR"),
+          { QStringLiteral("2026/1"), QStringLiteral("Parafuso") },
+          { QStringLiteral("2026/2") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.comprador);
@@ -530,8 +533,8 @@ TEST_F(ReportWindowTest, SituationFlagsFollowTheBoxes)
         const char *flags; // AGUARDANDO, PARCIAL, INTEGRAL
     };
     for (const Case &c :
-         {Case {true, true, true, true, "111"}, Case {false, true, false, false, "100"},
-          Case {false, false, true, true, "011"}, Case {false, true, false, true, "101"}}) {
+         { Case{ true, true, true, true, "111" }, Case{ false, true, false, false, "100" },
+           Case{ false, false, true, true, "011" }, Case{ false, true, false, true, "101" } }) {
         SCOPED_TRACE(c.flags);
         form->cxCB4Todas->setChecked(true);
         form->cxCB4Todas->setChecked(c.todas);

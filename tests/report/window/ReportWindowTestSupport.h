@@ -162,13 +162,14 @@ protected:
     }
 
     TestErp erp;
-    std::shared_ptr<WrappingDriver::State> driver
-            = WrappingDriver::install(QStringLiteral("WRAPPED"));
+    std::shared_ptr<WrappingDriver::State> driver =
+            WrappingDriver::install(QStringLiteral("WRAPPED"));
     std::unique_ptr<PdfPrintDialogs> dialogsOwned = std::make_unique<PdfPrintDialogs>();
     PdfPrintDialogs &dialogs = *dialogsOwned;
-    norva::ui::ScopedDialogs dialogsGuard {std::move(dialogsOwned)};
-    ScopedEnvironment settingsPath {"NORVA_SETTINGS", erp.folder() + QStringLiteral("/norva.conf")};
-    HostConnection host {QStringLiteral("Host_Base"), erp, QStringLiteral("WRAPPED")};
+    norva::ui::ScopedDialogs dialogsGuard{ std::move(dialogsOwned) };
+    ScopedEnvironment settingsPath{ "NORVA_SETTINGS",
+                                    erp.folder() + QStringLiteral("/norva.conf") };
+    HostConnection host{ QStringLiteral("Host_Base"), erp, QStringLiteral("WRAPPED") };
     norva::module::ModuleLibrary library;
     QObject pollContext;
     QStringList failures;

@@ -30,8 +30,7 @@ constexpr int LastPossiblePage = std::numeric_limits<int>::max();
 
 } // namespace
 
-ReportViewer::ReportViewer(QWidget *parent)
-    : QAbstractScrollArea(parent)
+ReportViewer::ReportViewer(QWidget *parent) : QAbstractScrollArea(parent)
 {
     // The vertical bar stays, so that fitting the page to the width never makes the bar
     // appear and disappear in turn as the width it takes changes the zoom.
@@ -208,8 +207,8 @@ QSize ReportViewer::pagePixels() const
 void ReportViewer::layoutScrollBars()
 {
     const QSize view = viewport()->size();
-    const QSize content
-            = m_pageIndex < 0 ? QSize(0, 0) : pagePixels() + QSize(2 * PageGap, 2 * PageGap);
+    const QSize content =
+            m_pageIndex < 0 ? QSize(0, 0) : pagePixels() + QSize(2 * PageGap, 2 * PageGap);
     QScrollBar *horizontal = horizontalScrollBar();
     horizontal->setPageStep(std::max(1, view.width()));
     horizontal->setRange(0, std::max(0, content.width() - view.width()));

@@ -34,8 +34,8 @@ class ReportViewer : public QAbstractScrollArea
 public:
     enum class ZoomSetting {
         Percentage, // zoomPercentage() of the page's real size on the screen
-        WholePage,  // the whole page in the visible area
-        PageWidth   // the page's width across the visible area
+        WholePage, // the whole page in the visible area
+        PageWidth // the page's width across the visible area
     };
 
     // Empty space around the page, in pixels, on each side.
