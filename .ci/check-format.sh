@@ -3,8 +3,7 @@
 # repository's .clang-format; prints the files that differ. Needs clang-format (Debian package
 # clang-format).
 #
-# Not run by .ci/run yet: it joins there, and clang-format joins the packages of ./norva, in the
-# commit that formats the whole tree once.
+# ./norva test runs it first (so CI does), after installing clang-format with the other packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
