@@ -565,6 +565,8 @@ void TF_RelOrdensCompraPrevisaoEntrega::imprime(norva::reporting::Report &report
     // generation of the report to the chosen printer.
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Report"));
+    // One-sided, as from the preview.
+    printer.setDuplex(QPrinter::DuplexNone);
     if (!norva::ui::Dialogs::instance().printDialog(printer, true))
         return;
     norva::reporting::PageRange range;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QPrinter>
 #include <QString>
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     QString clipboard;
     // One entry per print dialog shown: whether page-range selection was enabled.
     std::vector<bool> printDialogs;
+    // One entry per print dialog shown: the sides the printer was set to print on.
+    std::vector<QPrinter::DuplexMode> printDuplex;
     // What the next print dialogs answer.
     bool acceptPrintDialog = true;
     // Runs while a message box would be on screen, for a test that acts at that moment (for
@@ -44,9 +47,10 @@ public:
     void beep() override { ++beeps; }
     void setClipboardText(const QString &text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
-    bool printDialog(QPrinter &, bool pageRangeEnabled) override
+    bool printDialog(QPrinter &printer, bool pageRangeEnabled) override
     {
         printDialogs.push_back(pageRangeEnabled);
+        printDuplex.push_back(printer.duplex());
         return acceptPrintDialog;
     }
 

@@ -503,6 +503,7 @@ TEST_F(ReportWindowTest, PrintSendsTheChosenLayoutToThePrinterWithoutPreview)
         QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
         ASSERT_EQ(dialogs.printedFiles.size(), before + 1);
         EXPECT_TRUE(dialogs.printDialogs.back()); // page range offered
+        EXPECT_EQ(dialogs.printDuplex.back(), QPrinter::DuplexNone); // one-sided
         norva::db::Query &query = c.format == form->cxRB1Analitico
                 ? form->queries().Q_RelatorioAnalitico
                 : form->queries().Q_RelatorioSintetico;
