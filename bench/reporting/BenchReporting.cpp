@@ -139,8 +139,9 @@ int writeSample(const QString &folder)
     Report report;
     prepare(report, data, bench::sampleLogo());
     Document document(report);
-    writePdf(document, QDir(folder).filePath(QStringLiteral("sample-report.pdf")),
-             PdfOptions{QStringLiteral("Ordens de Compra por Previsão de Entrega (amostra)"), QStringLiteral("Norva")});
+    PdfOptions options;
+    options.title = QStringLiteral("Ordens de Compra por Previsão de Entrega (amostra)");
+    writePdf(document, QDir(folder).filePath(QStringLiteral("sample-report.pdf")), options);
     for (int i = 0; i < 2 && document.hasPage(i); ++i)
         writePng(document, i, QDir(folder).filePath(QStringLiteral("sample-report-page%1.png").arg(i + 1)), 110.0);
     std::printf("%d pages written to %s\n", document.pageCount(), qPrintable(folder));
