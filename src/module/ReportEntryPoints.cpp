@@ -5,7 +5,6 @@
 #include "module/ModuleLibrary.h"
 #include "module/U_NORVA.h"
 #include "controls/NumEdit.h"
-#include "platform/reporting/Document.h"
 #include "platform/reporting/Output.h"
 #include "platform/ui/Dialogs.h"
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
@@ -166,11 +165,8 @@ int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath,
         preencheFormulario(*form, *request);
         int written = 0;
         const QString path = QString::fromUtf8(pdfPath);
-        form->Executa([&](norva::reporting::Report &report) {
-            norva::reporting::Document document(report);
-            norva::reporting::writePdf(document, path);
-            written = document.pageCount();
-        });
+        // The pages go to the file as they are made, and none is kept.
+        form->Executa([&](norva::reporting::Report &report) { written = norva::reporting::writePdf(report, path); });
         if (pages)
             *pages = written;
         copiaMensagem(QString(), message, messageSize);
