@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -45,18 +46,19 @@ void appendInt(std::string &out, long long v)
     out.append(buffer, result.ptr);
 }
 
-// `scaled` / 10^decimals, without trailing zeros.
-void appendScaled(std::string &out, long long scaled, int decimals)
+// `scaled` / 10^decimals, without trailing zeros, at `p` (room for 30 characters); returns the
+// end.
+char *putScaled(char *p, long long scaled, int decimals)
 {
     if (scaled < 0) {
-        out += '-';
+        *p++ = '-';
         scaled = -scaled;
     }
     const long long power = Powers[decimals];
-    appendInt(out, scaled / power);
+    p = std::to_chars(p, p + 24, scaled / power).ptr;
     long long fraction = scaled % power;
     if (fraction == 0)
-        return;
+        return p;
     char digits[8];
     int n = decimals;
     for (int i = decimals - 1; i >= 0; --i) {
@@ -65,8 +67,16 @@ void appendScaled(std::string &out, long long scaled, int decimals)
     }
     while (n > 0 && digits[n - 1] == '0')
         --n;
-    out += '.';
-    out.append(digits, static_cast<std::size_t>(n));
+    *p++ = '.';
+    for (int i = 0; i < n; ++i)
+        *p++ = digits[i];
+    return p;
+}
+
+void appendScaled(std::string &out, long long scaled, int decimals)
+{
+    char buffer[32];
+    out.append(buffer, putScaled(buffer, scaled, decimals));
 }
 
 void appendReal(std::string &out, double v, int decimals)
@@ -85,20 +95,31 @@ void appendPoints(std::string &out, long long milli)
     appendScaled(out, milli, 3);
 }
 
-// A two-byte code of a literal string; the bytes that end or escape the string, and a carriage
-// return (which a reader would turn into a line feed), are escaped.
+// A byte of a literal string: those that end or escape the string, and a carriage return
+// (which a reader would turn into a line feed), are escaped. At most two characters.
+inline char *putByte(char *p, unsigned char b)
+{
+    if (b == '(' || b == ')' || b == '\\') {
+        *p++ = '\\';
+    } else if (b == '\r') {
+        *p++ = '\\';
+        b = 'r';
+    }
+    *p++ = static_cast<char>(b);
+    return p;
+}
+
+// A two-byte code of a literal string; at most four characters.
+inline char *putCode(char *p, unsigned code)
+{
+    p = putByte(p, static_cast<unsigned char>(code >> 8));
+    return putByte(p, static_cast<unsigned char>(code & 0xff));
+}
+
 void appendCode(std::string &out, unsigned code)
 {
-    for (const unsigned char b : {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xff)}) {
-        if (b == '(' || b == ')' || b == '\\') {
-            out += '\\';
-            out += static_cast<char>(b);
-        } else if (b == '\r') {
-            out += "\\r";
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
+    char buffer[4];
+    out.append(buffer, putCode(buffer, code));
 }
 
 void appendHex(std::string &out, const QByteArray &bytes)
@@ -437,14 +458,13 @@ public:
     {
         const FontSpec &spec = resources.font(run.font);
         beginText();
-        if (!measurer.isSimple(spec, run.text)) {
+        if (!measurer.simpleGlyphs(spec, run.text, glyphs)) {
             shapedRun(run, spec);
             return;
         }
         PdfFont &font = fontOf(resources, run.font);
         setFont(font, spec.pointSize);
         moveText(milliPoints(run.x), pageHeight - milliPoints(run.baseline));
-        measurer.simpleGlyphs(spec, run.text, glyphs);
         // Where the layout puts glyph i+1 and where the font's width alone would put it differ
         // by the kerning (and by nothing else, since the widths are the measured advances).
         bool adjusted = false;
@@ -455,28 +475,36 @@ public:
                 adjusted = true;
         }
         const std::size_t n = glyphs.size();
+        // Room for every code escaped and an adjustment after each glyph.
+        const std::size_t at = content.size();
+        content.resize(at + 8 + n * (adjusted ? 36 : 4));
+        char *const begin = content.data();
+        char *p = begin + at;
         if (!adjusted) {
-            content += '(';
+            *p++ = '(';
             for (const TextMeasurer::Glyph &g : glyphs)
-                appendCode(content, g.index);
-            content += ")Tj\n";
+                p = putCode(p, g.index);
+            std::memcpy(p, ")Tj\n", 4);
+            content.resize(static_cast<std::size_t>(p + 4 - begin));
             return;
         }
-        content += "[(";
+        *p++ = '[';
+        *p++ = '(';
         for (std::size_t i = 0; i < n; ++i) {
             const TextMeasurer::Glyph &g = glyphs[i];
-            appendCode(content, g.index);
+            p = putCode(p, g.index);
             if (i + 1 == n)
                 break;
             const double adjustment = font.widths[g.index] - (g.advance + g.kern) * EmToThousandths;
             const long long scaled = std::llround(adjustment * 1e6);
             if (scaled != 0) {
-                content += ')';
-                appendScaled(content, scaled, 6);
-                content += '(';
+                *p++ = ')';
+                p = putScaled(p, scaled, 6);
+                *p++ = '(';
             }
         }
-        content += ")]TJ\n";
+        std::memcpy(p, ")]TJ\n", 5);
+        content.resize(static_cast<std::size_t>(p + 5 - begin));
     }
 
     // A text that Qt shapes: its glyphs at Qt's positions. When the glyphs are the characters

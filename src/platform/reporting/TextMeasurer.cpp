@@ -211,17 +211,26 @@ TextMeasurer::~TextMeasurer()
 
 void TextMeasurer::clear()
 {
+    m_last = nullptr;
     m_styles.clear();
 }
 
 TextMeasurer::Style &TextMeasurer::style(const FontSpec &spec)
 {
+    const auto matches = [&](const Style &s) {
+        return s.key.bold == spec.bold && s.key.italic == spec.italic && s.key.family == spec.family;
+    };
+    if (m_last && matches(*m_last))
+        return *m_last;
     for (const auto &s : m_styles)
-        if (s->key.bold == spec.bold && s->key.italic == spec.italic && s->key.family == spec.family)
+        if (matches(*s)) {
+            m_last = s.get();
             return *s;
+        }
     if (m_styles.empty())
         qAddPostRoutine(releaseSharedFonts);
     m_styles.push_back(std::make_unique<Style>(spec));
+    m_last = m_styles.back().get();
     return *m_styles.back();
 }
 
@@ -266,19 +275,23 @@ void TextMeasurer::glyphOffsets(const FontSpec &spec, const QString &text, QList
     }
 }
 
-void TextMeasurer::simpleGlyphs(const FontSpec &spec, const QString &text, std::vector<Glyph> &out)
+bool TextMeasurer::simpleGlyphs(const FontSpec &spec, const QString &text, std::vector<Glyph> &out)
 {
     Style &s = style(spec);
     const qsizetype n = text.size();
     out.resize(static_cast<std::size_t>(n));
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = chars[i];
+        if (!inRepertoire(c) || !s.supports(c))
+            return false;
         Glyph &g = out[static_cast<std::size_t>(i)];
         g.index = s.glyph(c);
         g.character = c;
         g.advance = s.advance(c);
-        g.kern = i + 1 < n ? s.kern(c, text[i + 1].unicode()) : 0.0;
+        g.kern = i + 1 < n ? s.kern(c, chars[i + 1]) : 0.0;
     }
+    return true;
 }
 
 QList<QGlyphRun> TextMeasurer::shapedGlyphs(const FontSpec &spec, const QString &text)

@@ -73,9 +73,9 @@ public:
         double advance = 0.0;  // EmUnits
         double kern = 0.0;     // EmUnits added between this glyph and the next one
     };
-    // For a simple text: one glyph per character, as glyphOffsets() places them. Precondition:
-    // isSimple().
-    void simpleGlyphs(const FontSpec &spec, const QString &text, std::vector<Glyph> &out);
+    // For a simple text: one glyph per character, as glyphOffsets() places them, and true;
+    // false (and `out` unspecified) for any other text.
+    bool simpleGlyphs(const FontSpec &spec, const QString &text, std::vector<Glyph> &out);
     // For any other text: Qt's shaping of it at an em of EmUnits pixels (font fallback
     // included), as width() measured it; positions in EmUnits from the start of the baseline.
     QList<QGlyphRun> shapedGlyphs(const FontSpec &spec, const QString &text);
@@ -86,6 +86,7 @@ private:
     static double emToMm(const FontSpec &spec, double em);
 
     std::vector<std::unique_ptr<Style>> m_styles;
+    Style *m_last = nullptr; // the style asked for last, checked first
 };
 
 } // namespace norva::reporting
