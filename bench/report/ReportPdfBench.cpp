@@ -13,7 +13,9 @@
 //   qt         the same rows through Qt's PDF engine (QPdfWriter, one QPainter), the way the
 //              report was written before; at most 110,000 orders, as it takes minutes beyond;
 //   first      what the first page on screen waits for: the statement's first row, then the
-//              generation of page 1 into the preview's page cache.
+//              generation of page 1 into the preview's page cache;
+//   totals     (analytic) the totals statements the layout runs: one per delivery date and the
+//              grand total.
 // Figures: rows and pages, wall and CPU time, rows/s and pages/s, bytes per page of the file,
 // peak memory, and the split of the end-to-end time between the statement and layout plus
 // writing. Figures only; never run as a test.
@@ -150,7 +152,9 @@ int runCase(const std::string &kind, bool analytic, const QString &databasePath)
     Layouts layouts;
     const RelatorioRequest request = wholePeriod();
     QTemporaryDir out;
-    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    // NORVA_BENCH_PDF keeps the file written, to look at.
+    const QString pdf = qEnvironmentVariableIsSet("NORVA_BENCH_PDF") ? qEnvironmentVariable("NORVA_BENCH_PDF")
+                                                                     : out.filePath(QStringLiteral("report.pdf"));
     std::map<std::string, double> figures;
 
     const Clock::time_point start = Clock::now();
@@ -170,6 +174,24 @@ int runCase(const std::string &kind, bool analytic, const QString &databasePath)
             ++rows;
         }
         figures["rows"] = static_cast<double>(rows);
+    } else if (kind == "totals") {
+        // The analytic layout's totals statements, run before each delivery-date footer and
+        // before the summary: every date of the result, then the grand total.
+        QList<QDateTime> dates;
+        layouts.queries.openAnalitico(request);
+        for (norva::db::Query &q = layouts.queries.Q_RelatorioAnalitico; !q.eof(); q.next()) {
+            const QDateTime date = q.value(QStringLiteral("PREVISAO_ENTREGA")).asDateTime();
+            if (dates.isEmpty() || dates.back() != date)
+                dates << date;
+        }
+        const Clock::time_point totals = Clock::now();
+        const double totalsCpu = cpuMs();
+        for (const QDateTime &date : std::as_const(dates))
+            layouts.queries.openTotalPrevisao(request, date);
+        layouts.queries.openTotalGeral(request);
+        figures["totals_ms"] = msSince(totals);
+        figures["totals_cpu_ms"] = cpuMs() - totalsCpu;
+        figures["queries"] = dates.size() + 1;
     } else if (kind == "pdf") {
         norva::reporting::Report &report = layouts.open(analytic, request);
         figures["first_ms"] = msSince(start);
@@ -247,6 +269,7 @@ void measure(const QString &self, bool analytic, qint64 orders, const QString &d
     if (orders <= QtLimitOrders && (!analytic || qEnvironmentVariableIsSet("NORVA_BENCH_QT_ANALYTIC")))
         qt = child(self, "qt", analytic, database);
     const auto first = child(self, "first", analytic, database);
+    const auto totals = analytic ? child(self, "totals", analytic, database) : std::map<std::string, double>();
     if (statement.empty() || ours.empty())
         return;
 
@@ -254,10 +277,17 @@ void measure(const QString &self, bool analytic, qint64 orders, const QString &d
     std::printf("  statement alone        %9.0f rows | first row %7.0f ms | to its end %8.0f ms (cpu %8.0f) | VmHWM %6.1f MB\n",
                 rows, statement.at("first_ms"), statement.at("wall_ms"), statement.at("cpu_ms"), statement.at("peak_mb"));
     // The statement's own time in a report run: its time to the first row in that run, and
-    // the reading of the rows after it as the statement alone took it. The rest is layout and
-    // writing. (Subtracting whole runs would add the noise of two statements.)
-    const double rowsAfterFirst = statement.at("wall_ms") - statement.at("first_ms");
-    const double rowsAfterFirstCpu = statement.at("cpu_ms") - statement.at("first_cpu_ms");
+    // the reading of the rows after it as the statement alone took it (for the analytic
+    // layout, with its totals statements). The rest is layout and writing. (Subtracting whole
+    // runs would add the noise of two statements.)
+    // The analytic layout's totals statements count with the statement.
+    const double totalsMs = totals.empty() ? 0.0 : totals.at("totals_ms");
+    const double totalsCpu = totals.empty() ? 0.0 : totals.at("totals_cpu_ms");
+    if (!totals.empty())
+        std::printf("  totals statements      %9.0f queries | %8.0f ms (cpu %8.0f)\n", totals.at("queries"), totalsMs,
+                    totalsCpu);
+    const double rowsAfterFirst = statement.at("wall_ms") - statement.at("first_ms") + totalsMs;
+    const double rowsAfterFirstCpu = statement.at("cpu_ms") - statement.at("first_cpu_ms") + totalsCpu;
     const auto print = [&](const char *name, const std::map<std::string, double> &f) {
         const double pages = f.at("pages");
         const double wall = f.at("wall_ms");
