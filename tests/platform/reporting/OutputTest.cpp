@@ -6,6 +6,7 @@
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/ReportError.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -219,6 +220,15 @@ TEST_F(OutputTest, PngShowsThePageOnWhitePaper)
     EXPECT_FALSE(dark(100.0, Margin + 17.0));
     EXPECT_FALSE(dark(3.0, 3.0));
     EXPECT_THROW(writePng(document, 5, path("none.png")), ReportError);
+
+    // Written whole or not at all: a folder that does not exist is reported, nothing is left.
+    try {
+        writePng(document, 0, path("missing-folder/page1.png"));
+        ADD_FAILURE() << "no failure reported";
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("a pasta não existe"))) << e.what();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page1.png")});
 }
 
 TEST_F(OutputTest, PaintingScalesToTheDevice)
