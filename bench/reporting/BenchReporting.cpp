@@ -191,6 +191,7 @@ int main(int argc, char **argv)
 {
     if (argc == 1) {
         std::printf("bench_reporting: synthetic listing, 5 fields a row, A4, one process per case\n");
+        std::fflush(stdout);
         int failures = 0;
         for (long long rows : {10000LL, 100000LL, 1000000LL})
             for (const char *kind : {"cache", "pdf", "qt"})
