@@ -514,9 +514,13 @@ public:
     {
         const QList<QGlyphRun> shaped = measurer.shapedGlyphs(spec, run.text);
         qsizetype glyphCount = 0;
-        for (const QGlyphRun &glyphRun : shaped)
-            glyphCount += glyphRun.glyphIndexes().size();
-        bool oneForOne = glyphCount == run.text.size();
+        bool missing = false; // a character no font has: the missing glyph cannot name it
+        for (const QGlyphRun &glyphRun : shaped) {
+            const QList<quint32> indexes = glyphRun.glyphIndexes();
+            glyphCount += indexes.size();
+            missing = missing || indexes.contains(0u);
+        }
+        bool oneForOne = glyphCount == run.text.size() && !missing;
         for (const QChar c : run.text) {
             const QChar::Direction d = c.direction();
             if (c.isSurrogate() || d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO

@@ -71,6 +71,10 @@ protected:
                                                 QStringLiteral("Fornecedor cortado na borda"), FontSpec::italicised(8));
         filter.setAutoSize(false);
         header.add<TextElement>(Box{60.0, 21.4, 60.0, 3.3}, QStringLiteral("Ωμέγα Привет"), f8);
+        // A combining accent that shaping merges with its letter; characters no font has (one
+        // missing glyph for both).
+        header.add<TextElement>(Box{130.0, 21.4, 30.0, 3.3}, QString::fromUtf8("Reu\u0301ne"), f8);
+        header.add<TextElement>(Box{165.0, 21.4, 30.0, 3.3}, QString::fromUtf8("x\uf8fe\uf8ffy"), f8);
         report.detail().setHeight(3.7);
         report.detail().add<FieldElement>(Box{12.7, 0, 22, 3.7}, QStringLiteral("ORDEM"), QString(), f8, Align::Right);
         report.detail().add<FieldElement>(Box{40.0, 0, 99.1, 3.7}, QStringLiteral("RAZAO"), QString(), f8);
@@ -153,6 +157,8 @@ TEST_F(PdfWriterTest, TextExtractsAsTheLayoutHoldsIt)
     EXPECT_TRUE(found(QStringLiteral("Ωμέγα")));
     EXPECT_TRUE(found(QStringLiteral("Привет")));
     EXPECT_TRUE(found(QStringLiteral("Ação")));
+    EXPECT_TRUE(found(QString::fromUtf8("Reu\u0301ne")));
+    EXPECT_TRUE(found(QString::fromUtf8("x\uf8fe\uf8ffy")));
 }
 
 TEST_F(PdfWriterTest, RunsEndWhereTheLayoutMeasuredThem)
