@@ -16,6 +16,7 @@
 #include "TextMeasurer_p.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QTimeZone>
 
 #include <zlib.h>
@@ -304,7 +305,17 @@ public:
     }
 
     // The PDF font of the page resources' font `index`.
-    PdfFont &fontOf(const PageResources &resources, int index)
+    // What the writer keeps per font of the page resources: the PDF font, and the text
+    // operators of the simple texts already written in it, which a report repeats on every
+    // page (captions, column titles, zero amounts). Bounded: emptied when full.
+    struct FontSlot
+    {
+        PdfFont *font = nullptr;
+        QHash<QString, std::string> runs;
+    };
+    static constexpr qsizetype RunCacheLimit = 4096;
+
+    FontSlot &slotOf(const PageResources &resources, int index)
     {
         if (&resources != fontSlotResources) {
             fontSlots.clear();
@@ -312,10 +323,11 @@ public:
         }
         const auto i = static_cast<std::size_t>(index);
         if (i >= fontSlots.size())
-            fontSlots.resize(i + 1, nullptr);
-        if (!fontSlots[i])
-            fontSlots[i] = &fontOf(measurer.rawFont(resources.font(index)));
-        return *fontSlots[i];
+            fontSlots.resize(i + 1);
+        FontSlot &slot = fontSlots[i];
+        if (!slot.font)
+            slot.font = &fontOf(measurer.rawFont(resources.font(index)));
+        return slot;
     }
 
     // The image's XObject, written at its first use: (resource number, object number).
@@ -458,13 +470,31 @@ public:
     {
         const FontSpec &spec = resources.font(run.font);
         beginText();
+        FontSlot &slot = slotOf(resources, run.font);
+        PdfFont &font = *slot.font;
+        const auto cached = slot.runs.constFind(run.text);
+        if (cached != slot.runs.cend()) {
+            setFont(font, spec.pointSize);
+            moveText(milliPoints(run.x), pageHeight - milliPoints(run.baseline));
+            content += *cached;
+            return;
+        }
         if (!measurer.simpleGlyphs(spec, run.text, glyphs)) {
             shapedRun(run, spec);
             return;
         }
-        PdfFont &font = fontOf(resources, run.font);
         setFont(font, spec.pointSize);
         moveText(milliPoints(run.x), pageHeight - milliPoints(run.baseline));
+        const std::size_t operatorStart = content.size();
+        encodeSimpleRun(font);
+        if (slot.runs.size() >= RunCacheLimit)
+            slot.runs.clear();
+        slot.runs.insert(run.text, content.substr(operatorStart));
+    }
+
+    // The text operator of the glyphs of a simple text, at the text position.
+    void encodeSimpleRun(PdfFont &font)
+    {
         // Where the layout puts glyph i+1 and where the font's width alone would put it differ
         // by the kerning (and by nothing else, since the widths are the measured advances).
         bool adjusted = false;
@@ -872,7 +902,7 @@ public:
     std::vector<std::unique_ptr<PdfFont>> fonts;
     std::unordered_map<QString, PdfFont *> fontsByIdentity;
     const PageResources *fontSlotResources = nullptr;
-    std::vector<PdfFont *> fontSlots;
+    std::vector<FontSlot> fontSlots;
     std::unordered_map<qint64, std::pair<int, int>> images;
     std::vector<int> imageIds;
     bool finished = false;
