@@ -92,7 +92,8 @@ RelatorioRequest wholePeriod()
 
 void connect(const QString &databasePath)
 {
-    const QStringList settings = norva::erpdb::readSettings(norva::erpdb::settingsPathFor(databasePath));
+    const QStringList settings
+            = norva::erpdb::readSettings(norva::erpdb::settingsPathFor(databasePath));
     static norva::db::Database database(QStringLiteral("Data_Base"));
     QStringList params;
     for (const char *name : {"SERVER NAME", "USER NAME", "PASSWORD"})
@@ -115,10 +116,14 @@ struct Layouts
             return f;
         };
         services.logotipo = [] {
-            return std::optional<QImage>(QImage::fromData(norva::erpdb::drawLogoBmp(norva::erpdb::LogoDesign::Gear)));
+            return std::optional<QImage>(
+                    QImage::fromData(norva::erpdb::drawLogoBmp(norva::erpdb::LogoDesign::Gear)));
         };
-        services.usuario = [] { return QStringLiteral("NORVA_DEMO"); };
-        services.formatSettings = norva::format::FormatSettings::withSeparators(QLatin1Char(','), QLatin1Char('.'));
+        services.usuario = [] {
+            return QStringLiteral("NORVA_DEMO");
+        };
+        services.formatSettings
+                = norva::format::FormatSettings::withSeparators(QLatin1Char(','), QLatin1Char('.'));
         sintetico = std::make_unique<norva::report::RelatorioSinteticoLayout>(queries, services);
         analitico = std::make_unique<norva::report::RelatorioAnaliticoLayout>(queries, services);
     }
@@ -153,8 +158,9 @@ int runCase(const std::string &kind, bool analytic, const QString &databasePath)
     const RelatorioRequest request = wholePeriod();
     QTemporaryDir out;
     // NORVA_BENCH_PDF keeps the file written, to look at.
-    const QString pdf = qEnvironmentVariableIsSet("NORVA_BENCH_PDF") ? qEnvironmentVariable("NORVA_BENCH_PDF")
-                                                                     : out.filePath(QStringLiteral("report.pdf"));
+    const QString pdf = qEnvironmentVariableIsSet("NORVA_BENCH_PDF")
+            ? qEnvironmentVariable("NORVA_BENCH_PDF")
+            : out.filePath(QStringLiteral("report.pdf"));
     std::map<std::string, double> figures;
 
     const Clock::time_point start = Clock::now();
@@ -205,7 +211,8 @@ int runCase(const std::string &kind, bool analytic, const QString &databasePath)
         norva::reporting::Document document(report);
         QPdfWriter writer(pdf);
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
         const double pixelsPerMm = 1200 / norva::reporting::MmPerInch;
         for (int i = 0; document.hasPage(i); ++i) {
@@ -236,12 +243,14 @@ int runCase(const std::string &kind, bool analytic, const QString &databasePath)
     return 0;
 }
 
-std::map<std::string, double> child(const QString &self, const char *kind, bool analytic, const QString &database)
+std::map<std::string, double> child(const QString &self, const char *kind, bool analytic,
+                                    const QString &database)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(self, {QStringLiteral("--case"), QString::fromLatin1(kind),
-                         analytic ? QStringLiteral("analytic") : QStringLiteral("synthetic"), database});
+    process.start(self,
+                  {QStringLiteral("--case"), QString::fromLatin1(kind),
+                   analytic ? QStringLiteral("analytic") : QStringLiteral("synthetic"), database});
     process.waitForFinished(-1);
     std::map<std::string, double> figures;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
@@ -254,28 +263,34 @@ std::map<std::string, double> child(const QString &self, const char *kind, bool 
         }
     }
     if (figures.empty())
-        std::fprintf(stderr, "bench_report_pdf: case %s failed (exit %d)\n", kind, process.exitCode());
+        std::fprintf(stderr, "bench_report_pdf: case %s failed (exit %d)\n", kind,
+                     process.exitCode());
     return figures;
 }
 
 void measure(const QString &self, bool analytic, qint64 orders, const QString &database)
 {
-    std::printf("%s report, %lld orders\n", analytic ? "analytic" : "synthetic", static_cast<long long>(orders));
+    std::printf("%s report, %lld orders\n", analytic ? "analytic" : "synthetic",
+                static_cast<long long>(orders));
     std::fflush(stdout);
 
     const auto statement = child(self, "statement", analytic, database);
     const auto ours = child(self, "pdf", analytic, database);
     std::map<std::string, double> qt;
-    if (orders <= QtLimitOrders && (!analytic || qEnvironmentVariableIsSet("NORVA_BENCH_QT_ANALYTIC")))
+    if (orders <= QtLimitOrders
+        && (!analytic || qEnvironmentVariableIsSet("NORVA_BENCH_QT_ANALYTIC")))
         qt = child(self, "qt", analytic, database);
     const auto first = child(self, "first", analytic, database);
-    const auto totals = analytic ? child(self, "totals", analytic, database) : std::map<std::string, double>();
+    const auto totals = analytic ? child(self, "totals", analytic, database)
+                                 : std::map<std::string, double>();
     if (statement.empty() || ours.empty())
         return;
 
     const double rows = statement.at("rows");
-    std::printf("  statement alone        %9.0f rows | first row %7.0f ms | to its end %8.0f ms (cpu %8.0f) | VmHWM %6.1f MB\n",
-                rows, statement.at("first_ms"), statement.at("wall_ms"), statement.at("cpu_ms"), statement.at("peak_mb"));
+    std::printf("  statement alone        %9.0f rows | first row %7.0f ms | to its end %8.0f ms "
+                "(cpu %8.0f) | VmHWM %6.1f MB\n",
+                rows, statement.at("first_ms"), statement.at("wall_ms"), statement.at("cpu_ms"),
+                statement.at("peak_mb"));
     // The statement's own time in a report run: its time to the first row in that run, and
     // the reading of the rows after it as the statement alone took it (for the analytic
     // layout, with its totals statements). The rest is layout and writing. (Subtracting whole
@@ -284,29 +299,33 @@ void measure(const QString &self, bool analytic, qint64 orders, const QString &d
     const double totalsMs = totals.empty() ? 0.0 : totals.at("totals_ms");
     const double totalsCpu = totals.empty() ? 0.0 : totals.at("totals_cpu_ms");
     if (!totals.empty())
-        std::printf("  totals statements      %9.0f queries | %8.0f ms (cpu %8.0f)\n", totals.at("queries"), totalsMs,
-                    totalsCpu);
+        std::printf("  totals statements      %9.0f queries | %8.0f ms (cpu %8.0f)\n",
+                    totals.at("queries"), totalsMs, totalsCpu);
     const double rowsAfterFirst = statement.at("wall_ms") - statement.at("first_ms") + totalsMs;
-    const double rowsAfterFirstCpu = statement.at("cpu_ms") - statement.at("first_cpu_ms") + totalsCpu;
+    const double rowsAfterFirstCpu
+            = statement.at("cpu_ms") - statement.at("first_cpu_ms") + totalsCpu;
     const auto print = [&](const char *name, const std::map<std::string, double> &f) {
         const double pages = f.at("pages");
         const double wall = f.at("wall_ms");
         const double own = f.at("first_ms") + rowsAfterFirst;
         const double ownCpu = f.at("first_cpu_ms") + rowsAfterFirstCpu;
-        std::printf("  %-22s %9.0f pages | end to end %8.0f ms (cpu %8.0f) | %8.0f rows/s %6.0f pages/s"
-                    " | %6.0f B/page | VmHWM %6.1f MB\n",
-                    name, pages, wall, f.at("cpu_ms"), rows / (wall / 1000.0), pages / (wall / 1000.0),
-                    f.at("bytes") / pages, f.at("peak_mb"));
-        std::printf("  %-22s statement %8.0f ms (cpu %8.0f) + layout and writing %8.0f ms (cpu %8.0f):"
-                    " %8.0f rows/s, %6.0f pages/s\n",
-                    "", own, ownCpu, wall - own, f.at("cpu_ms") - ownCpu, rows / ((wall - own) / 1000.0),
-                    pages / ((wall - own) / 1000.0));
+        std::printf(
+                "  %-22s %9.0f pages | end to end %8.0f ms (cpu %8.0f) | %8.0f rows/s %6.0f pages/s"
+                " | %6.0f B/page | VmHWM %6.1f MB\n",
+                name, pages, wall, f.at("cpu_ms"), rows / (wall / 1000.0), pages / (wall / 1000.0),
+                f.at("bytes") / pages, f.at("peak_mb"));
+        std::printf(
+                "  %-22s statement %8.0f ms (cpu %8.0f) + layout and writing %8.0f ms (cpu %8.0f):"
+                " %8.0f rows/s, %6.0f pages/s\n",
+                "", own, ownCpu, wall - own, f.at("cpu_ms") - ownCpu,
+                rows / ((wall - own) / 1000.0), pages / ((wall - own) / 1000.0));
     };
     print("pdf (engine's writer)", ours);
     if (!qt.empty())
         print("pdf (Qt's writer)", qt);
     if (!first.empty())
-        std::printf("  first page on screen   %7.0f ms, of which the statement's first row %7.0f ms and the page %5.0f ms\n",
+        std::printf("  first page on screen   %7.0f ms, of which the statement's first row %7.0f "
+                    "ms and the page %5.0f ms\n",
                     first.at("first_page_ms"), first.at("first_row_ms"),
                     first.at("first_page_ms") - first.at("first_row_ms"));
     std::fflush(stdout);
@@ -322,7 +341,8 @@ void measure(const QString &self, qint64 orders, std::initializer_list<bool> for
     options.referenceDate = ReferenceDate;
     const Clock::time_point created = Clock::now();
     norva::erpdb::createDemoDatabase(database, options);
-    std::printf("demo database of %lld orders made in %.0f s\n", static_cast<long long>(orders), msSince(created) / 1000.0);
+    std::printf("demo database of %lld orders made in %.0f s\n", static_cast<long long>(orders),
+                msSince(created) / 1000.0);
     for (const bool analytic : formats)
         measure(self, analytic, orders, database);
 }
@@ -336,7 +356,8 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         try {
-            return runCase(argv[2], std::strcmp(argv[3], "analytic") == 0, QString::fromLocal8Bit(argv[4]));
+            return runCase(argv[2], std::strcmp(argv[3], "analytic") == 0,
+                           QString::fromLocal8Bit(argv[4]));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "bench_report_pdf: %s\n", e.what());
             return 1;
@@ -346,7 +367,8 @@ int main(int argc, char **argv)
     // Qt wants a private runtime folder; a machine without a desktop session has none.
     QTemporaryDir runtime;
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
     const QString self = QCoreApplication::applicationFilePath();

@@ -65,20 +65,26 @@ QString systemErrorText(int error)
 }
 
 AtomicFile::AtomicFile(const QString &path, const QString &what)
-    : m_path(path), m_what(what)
+    : m_path(path)
+    , m_what(what)
 {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     mode_t mode = 0666 & ~currentUmask();
     if (::stat(target.constData(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode))
-            throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: o nome não é de um arquivo comum.")
-                                      .arg(m_what, m_path));
+            throw ReportError(
+                    QStringLiteral(
+                            "Não foi possível gravar %1 %2: o nome não é de um arquivo comum.")
+                            .arg(m_what, m_path));
         mode = existing.st_mode & 07777;
     }
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    m_temporary = folder.toStdString() + "/." + QFile::encodeName(info.fileName()).toStdString() + ".XXXXXX";
+    m_temporary = folder.toStdString() + "/." + QFile::encodeName(info.fileName()).toStdString()
+            + ".XXXXXX";
     m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
@@ -110,7 +116,8 @@ void AtomicFile::discard() noexcept
 void AtomicFile::fail(int error)
 {
     discard();
-    throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: %3.").arg(m_what, m_path, systemErrorText(error)));
+    throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: %3.")
+                              .arg(m_what, m_path, systemErrorText(error)));
 }
 
 void AtomicFile::flushBuffer()
@@ -135,7 +142,8 @@ void AtomicFile::flushBuffer()
 void AtomicFile::write(const char *data, std::size_t length)
 {
     if (m_fd < 0)
-        throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: o arquivo já foi fechado.").arg(m_what, m_path));
+        throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: o arquivo já foi fechado.")
+                                  .arg(m_what, m_path));
     m_size += length;
     while (length > 0) {
         const std::size_t room = m_buffer.size() - m_used;
@@ -152,7 +160,8 @@ void AtomicFile::write(const char *data, std::size_t length)
 void AtomicFile::commit()
 {
     if (m_fd < 0)
-        throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: o arquivo já foi fechado.").arg(m_what, m_path));
+        throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: o arquivo já foi fechado.")
+                                  .arg(m_what, m_path));
     flushBuffer();
     if (::fsync(m_fd) != 0)
         fail(errno);

@@ -17,7 +17,8 @@ namespace {
 // The tables a PDF viewer uses of an embedded TrueType font: no character map (the PDF maps
 // codes to glyphs itself), no names (the PDF names the font), no hinting (viewers scale the
 // outlines themselves; the instructions would be a third of the file).
-constexpr std::array<const char *, 8> EmbeddedTables = {"OS/2", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"};
+constexpr std::array<const char *, 8> EmbeddedTables
+        = {"OS/2", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"};
 
 quint16 u16(const QByteArray &t, qsizetype at)
 {
@@ -114,7 +115,8 @@ QByteArray postScriptNameOf(const QByteArray &name)
         }
         QByteArray clean;
         for (const char c : text)
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                || c == '-')
                 clean.append(c);
         if (!clean.isEmpty())
             return clean;
@@ -158,7 +160,9 @@ FontFile readFontFile(const QRawFont &font)
         return out;
 
     const double unitsPerEm = std::max<quint16>(u16(head, 18), 16);
-    const auto thousandths = [&](double units) { return units * 1000.0 / unitsPerEm; };
+    const auto thousandths = [&](double units) {
+        return units * 1000.0 / unitsPerEm;
+    };
     out.bbox[0] = thousandths(s16(head, 36));
     out.bbox[1] = thousandths(s16(head, 38));
     out.bbox[2] = thousandths(s16(head, 40));
@@ -191,7 +195,8 @@ FontFile readFontFile(const QRawFont &font)
 QByteArray subsetFontFile(const QByteArray &sfnt, const std::vector<unsigned> &glyphs)
 {
     std::unique_ptr<hb_blob_t, BlobDeleter> blob(
-        hb_blob_create(sfnt.constData(), static_cast<unsigned>(sfnt.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+            hb_blob_create(sfnt.constData(), static_cast<unsigned>(sfnt.size()),
+                           HB_MEMORY_MODE_READONLY, nullptr, nullptr));
     std::unique_ptr<hb_face_t, FaceDeleter> face(hb_face_create(blob.get(), 0));
     std::unique_ptr<hb_subset_input_t, InputDeleter> input(hb_subset_input_create_or_fail());
     if (!input)
@@ -201,7 +206,8 @@ QByteArray subsetFontFile(const QByteArray &sfnt, const std::vector<unsigned> &g
     for (const unsigned g : glyphs)
         hb_set_add(set, g);
     // The PDF's codes are the glyph ids: they must not be renumbered.
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_subset_input_set_flags(input.get(),
+                              HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
     std::unique_ptr<hb_face_t, FaceDeleter> subset(hb_subset_or_fail(face.get(), input.get()));
     if (!subset)
         throw ReportError(QStringLiteral("Não foi possível incluir uma fonte no arquivo PDF."));

@@ -14,7 +14,7 @@ namespace norva::reporting::pdf {
 
 struct FontFile
 {
-    QByteArray sfnt;           // a complete TrueType file; empty when the font has no TrueType outlines
+    QByteArray sfnt; // a complete TrueType file; empty when the font has no TrueType outlines
     QByteArray postScriptName; // as the font names itself, letters, digits and '-' only
     // Font descriptor figures, in thousandths of the em.
     double bbox[4] = {0, 0, 0, 0};

@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -157,7 +157,8 @@ std::string pdfDate(const QDateTime &when)
     } else {
         const int minutes = std::abs(offset) / 60;
         char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%c%02d'%02d'", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+        std::snprintf(buffer, sizeof buffer, "%c%02d'%02d'", offset < 0 ? '-' : '+', minutes / 60,
+                      minutes % 60);
         out += buffer;
     }
     out += ')';
@@ -168,8 +169,8 @@ std::string pdfDate(const QDateTime &when)
 struct PdfFont
 {
     QRawFont raw;
-    int number = 0;   // resource name /F<number>
-    int objectId = 0; // the Type 0 font
+    int number = 0;                    // resource name /F<number>
+    int objectId = 0;                  // the Type 0 font
     std::vector<double> widths;        // per glyph id, thousandths of the em; NaN: not used
     std::vector<std::u16string> texts; // per glyph id, the characters it shows first
     std::vector<unsigned> used;        // glyph ids in order of first use
@@ -196,8 +197,9 @@ struct PdfFont
 
 QString identityOf(const QRawFont &raw)
 {
-    return raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|') + QString::number(raw.weight())
-           + QLatin1Char('|') + QString::number(static_cast<int>(raw.style()));
+    return raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|')
+            + QString::number(raw.weight()) + QLatin1Char('|')
+            + QString::number(static_cast<int>(raw.style()));
 }
 
 // Graphics and text state of the content stream being written, as far as it is tracked.
@@ -217,7 +219,8 @@ class PdfWriter::Private
 {
 public:
     explicit Private(const QString &path)
-        : file(path, QStringLiteral("o arquivo PDF")), measurer(TextMeasurer::shared())
+        : file(path, QStringLiteral("o arquivo PDF"))
+        , measurer(TextMeasurer::shared())
     {
         if (deflateInit(&zstream, ContentLevel) != Z_OK)
             throw ReportError(QStringLiteral("Não há memória para gravar o arquivo PDF."));
@@ -255,7 +258,8 @@ public:
     }
 
     // A stream object of `data`, deflated; `extra` goes into its dictionary.
-    void writeStream(int id, const char *data, std::size_t length, int level, const std::string &extra = {})
+    void writeStream(int id, const char *data, std::size_t length, int level,
+                     const std::string &extra = {})
     {
         const std::string_view bytes = deflateBytes(data, length, level);
         std::string head = "<</Length ";
@@ -350,14 +354,16 @@ public:
         std::string pixels;
         pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
         for (int y = 0; y < h; ++y)
-            pixels.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), static_cast<std::size_t>(w) * 3);
+            pixels.append(reinterpret_cast<const char *>(rgb.constScanLine(y)),
+                          static_cast<std::size_t>(w) * 3);
         int maskId = 0;
         if (source.hasAlphaChannel()) {
             const QImage alpha = source.convertToFormat(QImage::Format_Alpha8);
             std::string mask;
             mask.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
             for (int y = 0; y < h; ++y)
-                mask.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), static_cast<std::size_t>(w));
+                mask.append(reinterpret_cast<const char *>(alpha.constScanLine(y)),
+                            static_cast<std::size_t>(w));
             maskId = allocate();
             std::string dict = "/Type/XObject/Subtype/Image/Width ";
             appendInt(dict, w);
@@ -553,8 +559,8 @@ public:
         bool oneForOne = glyphCount == run.text.size() && !missing;
         for (const QChar c : run.text) {
             const QChar::Direction d = c.direction();
-            if (c.isSurrogate() || d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO
-                || d == QChar::DirRLI)
+            if (c.isSurrogate() || d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE
+                || d == QChar::DirRLO || d == QChar::DirRLI)
                 oneForOne = false;
         }
         if (!oneForOne) {
@@ -573,7 +579,8 @@ public:
             PdfFont &font = fontOf(raw);
             const double em = raw.pixelSize() > 0 ? raw.pixelSize() : TextMeasurer::EmUnits;
             setFont(font, spec.pointSize * em / TextMeasurer::EmUnits);
-            const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
+            const QList<QPointF> advances
+                    = raw.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
             for (qsizetype i = 0; i < indexes.size(); ++i, ++character) {
                 const char16_t c = oneForOne ? run.text[character].unicode() : 0;
                 font.use(indexes[i], advances.value(i).x() / em * 1000.0,
@@ -585,7 +592,8 @@ public:
                 if (i == 0 || p.y() != positions[i - 1].y()) {
                     if (open)
                         content += ")]TJ\n";
-                    moveText(milliPoints(run.x + p.x() * mmPerUnit), pageHeight - milliPoints(run.baseline + p.y() * mmPerUnit));
+                    moveText(milliPoints(run.x + p.x() * mmPerUnit),
+                             pageHeight - milliPoints(run.baseline + p.y() * mmPerUnit));
                     content += "[(";
                     open = true;
                 } else {
@@ -707,12 +715,15 @@ public:
             fontFileId = allocate();
             std::string extra = "/Length1 ";
             appendInt(extra, subset.size());
-            writeStream(fontFileId, subset.constData(), static_cast<std::size_t>(subset.size()), ResourceLevel, extra);
+            writeStream(fontFileId, subset.constData(), static_cast<std::size_t>(subset.size()),
+                        ResourceLevel, extra);
         }
 
         const int descriptorId = allocate();
         std::string d = "<</Type/FontDescriptor/FontName/" + name + "/Flags ";
-        appendInt(d, (file.fixedPitch ? 1 : 0) | (file.serif ? 2 : 0) | 32 | (file.italicAngle != 0.0 ? 64 : 0));
+        appendInt(d,
+                  (file.fixedPitch ? 1 : 0) | (file.serif ? 2 : 0) | 32
+                          | (file.italicAngle != 0.0 ? 64 : 0));
         d += "/FontBBox[";
         for (int i = 0; i < 4; ++i) {
             appendReal(d, file.bbox[i], 0);
@@ -739,7 +750,8 @@ public:
         // Widths of consecutive glyph ids in one array each.
         const int cidId = allocate();
         std::string c = "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name
-                        + "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
+                + "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement "
+                  "0>>/FontDescriptor ";
         appendInt(c, descriptorId);
         c += " 0 R/CIDToGIDMap/Identity/W[";
         for (std::size_t i = 0; i < glyphs.size();) {
@@ -762,7 +774,8 @@ public:
         const std::string cmap = toUnicode(font, glyphs);
         writeStream(toUnicodeId, cmap.data(), cmap.size(), ResourceLevel);
 
-        std::string t = "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[";
+        std::string t = "<</Type/Font/Subtype/Type0/BaseFont/" + name
+                + "/Encoding/Identity-H/DescendantFonts[";
         appendInt(t, cidId);
         t += " 0 R]/ToUnicode ";
         appendInt(t, toUnicodeId);
@@ -851,7 +864,8 @@ public:
         pages += "]>>";
         writeObject(2, pages);
 
-        const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
+        const QDateTime created
+                = info.created.isValid() ? info.created : QDateTime::currentDateTime();
         const int infoId = allocate();
         std::string dict = "<<";
         if (!info.title.isEmpty())
@@ -871,7 +885,8 @@ public:
         table += "\n0000000000 65535 f \n";
         char entry[32];
         for (std::size_t i = 1; i < offsets.size(); ++i) {
-            std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets[i]));
+            std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                          static_cast<unsigned long long>(offsets[i]));
             table += entry;
         }
         QCryptographicHash id(QCryptographicHash::Md5);
@@ -893,7 +908,7 @@ public:
 
     AtomicFile file;
     TextMeasurer &measurer;
-    z_stream zstream{};
+    z_stream zstream {};
     bool zInitialised = false;
     int currentLevel = ContentLevel;
     std::string packed;
@@ -913,7 +928,9 @@ public:
     std::vector<TextMeasurer::Glyph> glyphs;
 };
 
-PdfWriter::PdfWriter(const QString &path) : d(std::make_unique<Private>(path)) { }
+PdfWriter::PdfWriter(const QString &path)
+    : d(std::make_unique<Private>(path))
+{ }
 
 PdfWriter::~PdfWriter() = default;
 

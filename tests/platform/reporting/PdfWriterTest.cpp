@@ -55,34 +55,42 @@ protected:
         report.setTitle(QStringLiteral("Ordens de Compra por Previsão de Entrega (Sintético)"));
         std::vector<MemoryDataSource::Row> rows;
         for (int i = 1; i <= 150; ++i)
-            rows.push_back({whole(1000 + i), txt(i % 3 ? "AVATAR Comércio & Cia (Ltda.) \\ AWAY" : "Ótica Ação Ltda."),
-                            num(i * 1234.5)});
-        data = std::make_unique<MemoryDataSource>(QStringList{"ORDEM", "RAZAO", "VALOR"}, rows);
+            rows.push_back(
+                    {whole(1000 + i),
+                     txt(i % 3 ? "AVATAR Comércio & Cia (Ltda.) \\ AWAY" : "Ótica Ação Ltda."),
+                     num(i * 1234.5)});
+        data = std::make_unique<MemoryDataSource>(QStringList {"ORDEM", "RAZAO", "VALOR"}, rows);
         report.setDataSource(data.get());
 
         const FontSpec f8 = FontSpec::regular(8);
         Band &header = report.pageHeader();
         header.setHeight(30);
-        header.add<ImageElement>(Box{1.6, 1.3, 41.0, 16.1}, logo());
-        header.add<TextElement>(Box{68.5, 12.7, 128.5, 5.8}, report.title(), FontSpec::bolded(14), Align::Right);
+        header.add<ImageElement>(Box {1.6, 1.3, 41.0, 16.1}, logo());
+        header.add<TextElement>(Box {68.5, 12.7, 128.5, 5.8}, report.title(), FontSpec::bolded(14),
+                                Align::Right);
         header.add<RuleElement>(0.0, 19.1, 197.6);
-        header.add<CheckBoxElement>(Box{20.9, 21.0, 4.0, 4.5}, true);
-        auto &filter = header.add<TextElement>(Box{26.0, 21.4, 20.0, 3.3},
-                                                QStringLiteral("Fornecedor cortado na borda"), FontSpec::italicised(8));
+        header.add<CheckBoxElement>(Box {20.9, 21.0, 4.0, 4.5}, true);
+        auto &filter = header.add<TextElement>(Box {26.0, 21.4, 20.0, 3.3},
+                                               QStringLiteral("Fornecedor cortado na borda"),
+                                               FontSpec::italicised(8));
         filter.setAutoSize(false);
-        header.add<TextElement>(Box{60.0, 21.4, 60.0, 3.3}, QStringLiteral("Ωμέγα Привет"), f8);
+        header.add<TextElement>(Box {60.0, 21.4, 60.0, 3.3}, QStringLiteral("Ωμέγα Привет"), f8);
         // A combining accent that shaping merges with its letter; characters no font has (one
         // missing glyph for both).
-        header.add<TextElement>(Box{130.0, 21.4, 30.0, 3.3}, QString::fromUtf8("Reu\u0301ne"), f8);
-        header.add<TextElement>(Box{165.0, 21.4, 30.0, 3.3}, QString::fromUtf8("x\uf8fe\uf8ffy"), f8);
+        header.add<TextElement>(Box {130.0, 21.4, 30.0, 3.3}, QString::fromUtf8("Reu\u0301ne"), f8);
+        header.add<TextElement>(Box {165.0, 21.4, 30.0, 3.3}, QString::fromUtf8("x\uf8fe\uf8ffy"),
+                                f8);
         report.detail().setHeight(3.7);
-        report.detail().add<FieldElement>(Box{12.7, 0, 22, 3.7}, QStringLiteral("ORDEM"), QString(), f8, Align::Right);
-        report.detail().add<FieldElement>(Box{40.0, 0, 99.1, 3.7}, QStringLiteral("RAZAO"), QString(), f8);
-        report.detail().add<FieldElement>(Box{171.7, 0, 23.5, 3.7}, QStringLiteral("VALOR"),
+        report.detail().add<FieldElement>(Box {12.7, 0, 22, 3.7}, QStringLiteral("ORDEM"),
+                                          QString(), f8, Align::Right);
+        report.detail().add<FieldElement>(Box {40.0, 0, 99.1, 3.7}, QStringLiteral("RAZAO"),
+                                          QString(), f8);
+        report.detail().add<FieldElement>(Box {171.7, 0, 23.5, 3.7}, QStringLiteral("VALOR"),
                                           QStringLiteral("#,0.00;-#,0.00"), f8, Align::Right);
         report.pageFooter().setHeight(4.8);
-        report.pageFooter().add<TextElement>(Box{184.7, 0.8, 9.6, 3.3}, QStringLiteral("Página:"), f8);
-        report.pageFooter().add<PageNumberElement>(Box{195.3, 0.8, 1.6, 3.2}, f8);
+        report.pageFooter().add<TextElement>(Box {184.7, 0.8, 9.6, 3.3}, QStringLiteral("Página:"),
+                                             f8);
+        report.pageFooter().add<PageNumberElement>(Box {195.3, 0.8, 1.6, 3.2}, f8);
     }
 
     QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -97,7 +105,8 @@ std::map<QString, int> wordCounts(const QStringList &texts)
 {
     std::map<QString, int> out;
     for (const QString &t : texts)
-        for (const QString &w : t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        for (const QString &w :
+             t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             ++out[w];
     return out;
 }
@@ -110,9 +119,12 @@ TEST_F(PdfWriterTest, QpdfFindsNoFaultAndFontsAreEmbeddedSubsets)
 
     const ToolResult check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
     EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
-    EXPECT_TRUE(check.output.contains(QStringLiteral("No syntax or stream encoding errors found"))) << check.output.toStdString();
+    EXPECT_TRUE(check.output.contains(QStringLiteral("No syntax or stream encoding errors found")))
+            << check.output.toStdString();
 
-    const QStringList fonts = popplerOutput(QStringLiteral("pdffonts"), pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = popplerOutput(QStringLiteral("pdffonts"), pdf)
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .mid(2);
     // Regular, bold and italic Liberation Sans; the Greek and Cyrillic glyphs come from the
     // regular font too.
     QStringList names;
@@ -120,17 +132,22 @@ TEST_F(PdfWriterTest, QpdfFindsNoFaultAndFontsAreEmbeddedSubsets)
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
         ASSERT_GE(fields.size(), 7) << line.toStdString();
         names << fields.front().mid(7);
-        EXPECT_TRUE(fields.front().contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")))) << line.toStdString();
+        EXPECT_TRUE(fields.front().contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+"))))
+                << line.toStdString();
         EXPECT_TRUE(line.contains(QStringLiteral("CID TrueType"))) << line.toStdString();
-        EXPECT_EQ(fields.mid(fields.size() - 5, 3), (QStringList{"yes", "yes", "yes"})) << line.toStdString();
+        EXPECT_EQ(fields.mid(fields.size() - 5, 3), (QStringList {"yes", "yes", "yes"}))
+                << line.toStdString();
     }
     names.sort();
-    EXPECT_EQ(names, (QStringList{"LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic"}));
+    EXPECT_EQ(names,
+              (QStringList {"LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic"}));
 
     const QString info = popplerOutput(QStringLiteral("pdfinfo"), pdf);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Ordens de Compra por Previsão de Entrega \\(Sintético\\)\n"))))
-        << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(
+            "Title:\\s+Ordens de Compra por Previsão de Entrega \\(Sintético\\)\n"))))
+            << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))))
+            << info.toStdString();
 }
 
 TEST_F(PdfWriterTest, TextExtractsAsTheLayoutHoldsIt)
@@ -152,7 +169,8 @@ TEST_F(PdfWriterTest, TextExtractsAsTheLayoutHoldsIt)
         EXPECT_EQ(wordCounts(extracted), wordCounts(runs));
     }
     const auto found = [&](const QString &text) {
-        return std::any_of(words.begin(), words.end(), [&](const PdfWord &w) { return w.text == text; });
+        return std::any_of(words.begin(), words.end(),
+                           [&](const PdfWord &w) { return w.text == text; });
     };
     EXPECT_TRUE(found(QStringLiteral("Ωμέγα")));
     EXPECT_TRUE(found(QStringLiteral("Привет")));
@@ -179,13 +197,15 @@ TEST_F(PdfWriterTest, RunsEndWhereTheLayoutMeasuredThem)
             // The word starts where its first glyph does: after the kerning of the pair it
             // forms with the space before it (" A" is such a pair).
             const double left = run.x + measuredWidth(run.font, run.text.left(start + 1))
-                                - measuredWidth(run.font, run.text.mid(start, 1));
-            const double right = run.x + measuredWidth(run.font, run.text.left(start + word.size()));
+                    - measuredWidth(run.font, run.text.mid(start, 1));
+            const double right
+                    = run.x + measuredWidth(run.font, run.text.left(start + word.size()));
             start += word.size() + 1;
             if (word == QStringLiteral("&"))
                 continue;
             const auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) {
-                return w.page == 0 && w.text == word && std::abs(w.xMin - left) < 0.5 && std::abs(w.yMin - run.top) < 0.5;
+                return w.page == 0 && w.text == word && std::abs(w.xMin - left) < 0.5
+                        && std::abs(w.yMin - run.top) < 0.5;
             });
             ASSERT_NE(it, words.end()) << word.toStdString();
             EXPECT_NEAR(it->xMin, left, 0.005) << word.toStdString();
@@ -201,7 +221,9 @@ TEST_F(PdfWriterTest, TheLogoIsOneObjectDrawnFromEveryPage)
     const QString pdf = path("report.pdf");
     const int pages = writePdf(report, pdf);
     ASSERT_GE(pages, 3);
-    const ToolResult shown = runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-pages"), QStringLiteral("--with-images"), pdf});
+    const ToolResult shown
+            = runTool(QStringLiteral("qpdf"),
+                      {QStringLiteral("--show-pages"), QStringLiteral("--with-images"), pdf});
     ASSERT_EQ(shown.exitCode, 0) << shown.output.toStdString();
     // "    /Im0: 5 0 R, 120 x 48" under each page.
     static const QRegularExpression image(QStringLiteral("/\\w+: (\\d+) 0 R, 120 x 48"));
@@ -222,7 +244,8 @@ TEST_F(PdfWriterTest, NoLargerThanQtsPdfOfTheSameReport)
     {
         QPdfWriter writer(qts);
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
         for (int i = 0; i < document.pageCount(); ++i) {
             if (i > 0)
@@ -252,7 +275,11 @@ TEST_F(PdfWriterTest, StreamingGeneratesOnceAndMatchesTheCachedDocument)
     const auto texts = [](const std::vector<PdfWord> &words) {
         QStringList out;
         for (const PdfWord &w : words)
-            out << QStringLiteral("%1:%2@%3,%4").arg(w.page).arg(w.text).arg(w.xMin, 0, 'f', 2).arg(w.yMin, 0, 'f', 2);
+            out << QStringLiteral("%1:%2@%3,%4")
+                            .arg(w.page)
+                            .arg(w.text)
+                            .arg(w.xMin, 0, 'f', 2)
+                            .arg(w.yMin, 0, 'f', 2);
         return out;
     };
     EXPECT_EQ(texts(pdfWords(streamed)), texts(pdfWords(cached)));
@@ -288,7 +315,7 @@ public:
     }
 
 private:
-    rlimit m_saved{};
+    rlimit m_saved {};
     void (*m_handler)(int) = nullptr;
 };
 
@@ -303,10 +330,10 @@ TEST_F(PdfWriterTest, AFailedWriteLeavesNoFileKeepsThePreviousOneAndSaysWhy)
     };
     const QString previous = path("previous.pdf");
     const std::vector<Case> cases = {
-        {"missing folder", path("missing-folder/report.pdf"), 0, "a pasta não existe"},
-        {"a folder of that name", dir.path(), 0, "não é de um arquivo comum"},
-        {"a device of that name", QStringLiteral("/dev/full"), 0, "não é de um arquivo comum"},
-        {"disk full part way", previous, 16 * 1024, "o arquivo passou do tamanho permitido"},
+            {"missing folder", path("missing-folder/report.pdf"), 0, "a pasta não existe"},
+            {"a folder of that name", dir.path(), 0, "não é de um arquivo comum"},
+            {"a device of that name", QStringLiteral("/dev/full"), 0, "não é de um arquivo comum"},
+            {"disk full part way", previous, 16 * 1024, "o arquivo passou do tamanho permitido"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +349,8 @@ TEST_F(PdfWriterTest, AFailedWriteLeavesNoFileKeepsThePreviousOneAndSaysWhy)
             ADD_FAILURE() << "no failure reported";
         } catch (const ReportError &e) {
             const QString message = QString::fromUtf8(e.what());
-            EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo PDF"))) << e.what();
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo PDF")))
+                    << e.what();
             EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << e.what();
         }
         EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("previous.pdf")}), QStringList());
@@ -330,7 +358,9 @@ TEST_F(PdfWriterTest, AFailedWriteLeavesNoFileKeepsThePreviousOneAndSaysWhy)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("the previous report"));
     }
-    struct stat device{};
+    struct stat device
+    {
+    };
     ASSERT_EQ(stat("/dev/full", &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
@@ -372,7 +402,9 @@ TEST(AtomicFile, ReplacesTheFileWholeKeepingItsPermissions)
     const QByteArray bytes = now.readAll();
     EXPECT_EQ(bytes.size(), 600 * 1024 + 3);
     EXPECT_TRUE(bytes.endsWith("xend"));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(QFile::encodeName(target).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("out.bin")}), QStringList());
