@@ -31,5 +31,7 @@ endfunction()
 # norva_test_pch_interface, so that it compiles with the flags the headers were made with.
 function(norva_use_test_pch target)
     target_link_libraries(${target} PRIVATE norva_test_pch_interface)
-    target_precompile_headers(${target} REUSE_FROM norva_test_pch)
+    if(NORVA_TEST_PCH)
+        target_precompile_headers(${target} REUSE_FROM norva_test_pch)
+    endif()
 endfunction()

@@ -15,7 +15,7 @@
 //   long ago are mostly received and closed, orders due later are mostly awaited);
 // - the logon account of the demo user (kDemoUser) with grants on the companies it may see,
 //   and the password of the role NORVA_USER; both passwords are random for every database and
-//   are written only to the settings file (Settings.h).
+//   are written only to the settings file (platform/db/SettingsFile.h).
 //
 // Amounts: ITEM_COMPRA.VALOR_TOTAL = QUANTIDADE * VALOR_UNITARIO rounded to centavos (half away
 // from zero). ORDEM_COMPRA.VALOR_TOTAL = S - S * DESCONTO / 100 + S * ACRESCIMOS / 100 + FRETE,
