@@ -283,14 +283,6 @@ Operand roundOrTruncate(Operand &value, Operand *places, bool truncate)
     return Operand::ofNumber(truncate ? n.truncated(p) : n.rounded(p));
 }
 
-void resultNumber(sqlite3_context *ctx, const OracleNumber &n)
-{
-    if (const std::optional<std::int64_t> whole = n.toInt64())
-        sqlite3_result_int64(ctx, *whole);
-    else
-        sqlite3_result_double(ctx, n.toDouble());
-}
-
 // The result as text, as a concatenation writes it: every digit of a number.
 void resultOperand(sqlite3_context *ctx, Operand &o);
 
@@ -636,6 +628,14 @@ void sumValue(sqlite3_context *ctx)
 }
 
 } // namespace
+
+void resultNumber(sqlite3_context *ctx, const OracleNumber &n)
+{
+    if (const std::optional<std::int64_t> whole = n.toInt64())
+        sqlite3_result_int64(ctx, *whole);
+    else
+        sqlite3_result_double(ctx, n.toDouble());
+}
 
 void registerOracleArithmetic(sqlite3 *db)
 {

@@ -18,8 +18,15 @@
 #pragma once
 
 struct sqlite3;
+struct sqlite3_context;
 
 namespace norva::erpdb {
+
+class OracleNumber;
+
+// Sets the result of a SQL function to a number: an integer when it is whole and fits 64 bits,
+// else the nearest double.
+void resultNumber(sqlite3_context *ctx, const OracleNumber &n);
 
 // Registers NORVA_CALC, NORVA_CALC_TEXT, ROUND, TRUNC, MOD, NORVA_SUM and NORVA_AVG on db. Throws
 // norva::db::DatabaseError.

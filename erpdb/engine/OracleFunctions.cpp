@@ -1,6 +1,7 @@
 // Oracle's built-in functions as SQLite functions.
 #include "OracleFunctions.h"
 
+#include "OracleArithmetic.h"
 #include "OracleErrors.h"
 #include "OracleNumber.h"
 #include "SqliteSupport.h"
@@ -62,16 +63,6 @@ std::optional<OracleNumber> parseNumber(sqlite3_value *v)
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(v));
     return OracleNumber::parse(std::string_view(data ? data : "", sqlite3_value_bytes(v)));
-}
-
-// The result of a number: whole values that fit 64 bits as integers, others as the nearest
-// double.
-void resultNumber(sqlite3_context *ctx, const OracleNumber &n)
-{
-    if (const std::optional<std::int64_t> whole = n.toInt64())
-        sqlite3_result_int64(ctx, *whole);
-    else
-        sqlite3_result_double(ctx, n.toDouble());
 }
 
 // The text form of a value as Oracle converts it implicitly; nullopt for null.
