@@ -1,16 +1,17 @@
-// bench_reporting: figures of the report engine on a synthetic purchase-order listing.
+// bench_reporting: figures of the report engine on a synthetic purchase-order listing whose
+// rows are made on the fly (no database: the engine's own cost).
 //
 //   bench_reporting                 runs every case, each in a process of its own so that its
-//                                   peak memory is its own: 1,000 and 1,000,000 detail rows,
-//                                   to the page cache and to PDF
-//   bench_reporting cache|pdf ROWS  one case in this process
+//                                   peak memory is its own: 10,000, 100,000 and 1,000,000
+//                                   detail rows, to the page cache, to PDF through the engine's
+//                                   writer, and (up to 100,000 rows) to PDF through Qt's
+//   bench_reporting cache|pdf|qt ROWS   one case in this process
 //   bench_reporting --sample DIR    writes the sample report (PDF and its first pages as PNG)
 //
 // Figures: time to the first page, time to the last page (the whole report), pages per second,
-// detail rows per second, the average size of a page in the cache, and the peak resident
-// memory (VmHWM). Goals: first page within 100 ms whatever the row count; at least 25,000
-// detail rows per second to PDF; a cached page under 8 KB on average; the million-row PDF
-// under 300 MB of peak memory.
+// detail rows per second, the average size of a page in the cache (cache) or in the file (pdf,
+// qt), and the peak resident memory (VmHWM). The pdf case streams: no page is kept, so its
+// peak memory is the same for any number of rows.
 #include "SampleReport.h"
 
 #include "platform/reporting/Document.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -82,13 +84,15 @@ void prepare(Report &report, bench::SyntheticOrders &data, const QImage &logo)
 void printFigures(const char *target, long long rows, double firstMs, double totalMs, double cpuMs,
                   int pages, double avgPageBytes)
 {
-    std::printf(
-            "%-5s %8lld rows | first page %7.1f ms | last page %9.1f ms (cpu %9.1f ms) | %5d pages"
-            " | %6.0f pages/s (cpu %6.0f) | %7.0f rows/s (cpu %7.0f) | avg page %5.0f B | VmHWM "
-            "%6.1f MB\n",
-            target, rows, firstMs, totalMs, cpuMs, pages, pages / (totalMs / 1000.0),
-            pages / (cpuMs / 1000.0), rows / (totalMs / 1000.0), rows / (cpuMs / 1000.0),
-            avgPageBytes, peakResidentKb() / 1024.0);
+    char first[32] = "        -   ";
+    if (firstMs >= 0)
+        std::snprintf(first, sizeof first, "%7.1f ms", firstMs);
+    std::printf("%-5s %8lld rows | first page %s | last page %9.1f ms (cpu %9.1f ms) | %5d pages"
+                " | %6.0f pages/s (cpu %6.0f) | %7.0f rows/s (cpu %7.0f) | avg page %5.0f B | "
+                "VmHWM %6.1f MB\n",
+                target, rows, first, totalMs, cpuMs, pages, pages / (totalMs / 1000.0),
+                pages / (cpuMs / 1000.0), rows / (totalMs / 1000.0), rows / (cpuMs / 1000.0),
+                avgPageBytes, peakResidentKb() / 1024.0);
     std::fflush(stdout);
 }
 
@@ -109,18 +113,36 @@ int runCache(long long rows)
     return 0;
 }
 
+// The engine's writer, pages streamed to the file as the generation completes them.
 int runPdf(long long rows)
 {
     QTemporaryDir dir;
     bench::SyntheticOrders data(rows);
     Report report;
     prepare(report, data, bench::sampleLogo());
+    const QString path = dir.filePath(QStringLiteral("bench.pdf"));
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = cpuMilliseconds();
+    const int pages = writePdf(report, path);
+    const double total = millisecondsSince(start);
+    printFigures("pdf", rows, -1, total, cpuMilliseconds() - cpuStart, pages,
+                 static_cast<double>(QFileInfo(path).size()) / pages);
+    return 0;
+}
+
+// Qt's PDF engine painting the cached pages, the way the report was written before.
+int runQt(long long rows)
+{
+    QTemporaryDir dir;
+    bench::SyntheticOrders data(rows);
+    Report report;
+    prepare(report, data, bench::sampleLogo());
+    const QString path = dir.filePath(QStringLiteral("bench.pdf"));
     const Clock::time_point start = Clock::now();
     const double cpuStart = cpuMilliseconds();
     Document document(report);
-    // As writePdf does, timing the first page once it is drawn.
     const Page &first = document.page(0);
-    QPdfWriter writer(dir.filePath(QStringLiteral("bench.pdf")));
+    QPdfWriter writer(path);
     writer.setResolution(1200);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     QPainter painter(&writer);
@@ -134,8 +156,8 @@ int runPdf(long long rows)
     painter.end();
     const double total = millisecondsSince(start);
     const int pages = document.pageCount();
-    printFigures("pdf", rows, firstMs, total, cpuMilliseconds() - cpuStart, pages,
-                 static_cast<double>(document.cacheBytes()) / pages);
+    printFigures("qt", rows, firstMs, total, cpuMilliseconds() - cpuStart, pages,
+                 static_cast<double>(QFileInfo(path).size()) / pages);
     return 0;
 }
 
@@ -146,9 +168,9 @@ int writeSample(const QString &folder)
     Report report;
     prepare(report, data, bench::sampleLogo());
     Document document(report);
-    writePdf(document, QDir(folder).filePath(QStringLiteral("sample-report.pdf")),
-             PdfOptions{ QStringLiteral("Ordens de Compra por Previsão de Entrega (amostra)"),
-                         QStringLiteral("Norva") });
+    PdfOptions options;
+    options.title = QStringLiteral("Ordens de Compra por Previsão de Entrega (amostra)");
+    writePdf(document, QDir(folder).filePath(QStringLiteral("sample-report.pdf")), options);
     for (int i = 0; i < 2 && document.hasPage(i); ++i)
         writePng(document, i,
                  QDir(folder).filePath(QStringLiteral("sample-report-page%1.png").arg(i + 1)),
@@ -179,10 +201,12 @@ int main(int argc, char **argv)
     if (argc == 1) {
         std::printf(
                 "bench_reporting: synthetic listing, 5 fields a row, A4, one process per case\n");
+        std::fflush(stdout);
         int failures = 0;
-        for (const char *kind : { "cache", "pdf" })
-            for (long long rows : { 1000LL, 1000000LL })
-                failures += runChild(argv[0], kind, rows) != 0;
+        for (long long rows : { 10000LL, 100000LL, 1000000LL })
+            for (const char *kind : { "cache", "pdf", "qt" })
+                if (std::strcmp(kind, "qt") != 0 || rows <= 100000)
+                    failures += runChild(argv[0], kind, rows) != 0;
         return failures == 0 ? 0 : 1;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -194,6 +218,8 @@ int main(int argc, char **argv)
         return runCache(std::atoll(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "pdf") == 0)
         return runPdf(std::atoll(argv[2]));
-    std::fprintf(stderr, "usage: %s [cache|pdf ROWS | --sample DIR]\n", argv[0]);
+    if (argc == 3 && std::strcmp(argv[1], "qt") == 0)
+        return runQt(std::atoll(argv[2]));
+    std::fprintf(stderr, "usage: %s [cache|pdf|qt ROWS | --sample DIR]\n", argv[0]);
     return 2;
 }

@@ -4,7 +4,6 @@
 #include "controls/NumEdit.h"
 #include "module/ModuleError.h"
 #include "module/U_NORVA.h"
-#include "platform/reporting/Document.h"
 #include "platform/reporting/Output.h"
 #include "platform/ui/Dialogs.h"
 #include "plugin/ModuleLibrary.h"
@@ -149,13 +148,14 @@ int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath, std::int3
             throw std::runtime_error("Informe o arquivo PDF.");
         if (!DataModule_Library)
             throw ModuleError(QStringLiteral("O relatório foi pedido depois de LibExit."));
-        // No window: the report service alone, whose refusals throw ErroValidacao.
+        // No window: the report service alone, whose refusals throw ErroValidacao. The pages
+        // go to the file as they are made, and none is kept.
         RelatorioServico servico;
         const PedidoRelatorio pedido = pedidoDe(servico, *request);
-        norva::reporting::Document document(servico.monta(pedido));
-        norva::reporting::writePdf(document, QString::fromUtf8(pdfPath));
+        const int written =
+                norva::reporting::writePdf(servico.monta(pedido), QString::fromUtf8(pdfPath));
         if (pages)
-            *pages = document.pageCount();
+            *pages = written;
         copiaMensagem(QString(), message, messageSize);
         return 0;
     } catch (const std::exception &failure) {

@@ -10,10 +10,13 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -21,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace norva::module;
 using namespace norva::module::test;
@@ -300,6 +306,69 @@ TEST_F(PdfExportTest, WritesThePagesTheWindowWouldPrintInEitherFormat)
     // No window and no message box on the way.
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(reportForms().isEmpty());
+}
+
+TEST_F(PdfExportTest, TheFileNamesTheReportAndItsUser)
+{
+    RelatorioPdfPedido request;
+    request.analitico = 0;
+    ASSERT_EQ(run(request, pdf("sintetico.pdf")), QString());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { pdf("sintetico.pdf") });
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+            "Title:\\s+Ordens de Compra por Previsão de Entrega \\(Sintético\\)\n"))))
+            << text;
+    // The user the page footer names after "Usuário:".
+    const QRegularExpressionMatch user = QRegularExpression(QStringLiteral("Usuário:\\s+(\\S+)"))
+                                                 .match(pdfText(pdf("sintetico.pdf")));
+    ASSERT_TRUE(user.hasMatch());
+    EXPECT_TRUE(text.contains(
+            QRegularExpression(QStringLiteral("Author:\\s+%1\n").arg(user.captured(1)))))
+            << text;
+}
+
+// A file size limit stops the writes part way, as a full disk does: the export must say so,
+// leave no file and keep the previous one.
+TEST_F(PdfExportTest, AFailedWriteIsReportedAndLeavesThePreviousFile)
+{
+    RelatorioPdfPedido request;
+    request.analitico = 0;
+    const QString file = pdf("relatorio.pdf");
+    ASSERT_EQ(run(request, file), QString());
+    const qint64 whole = QFileInfo(file).size();
+    ASSERT_GT(whole, 4096);
+    QFile previous(file);
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    const QByteArray before = previous.readAll();
+    previous.close();
+
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(whole / 2);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::int32_t pages = -1;
+    const QString message = run(request, file, &pages);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo PDF")))
+            << message;
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), before);
+    const QStringList files =
+            QDir(erp.folder())
+                    .entryList({ QStringLiteral("*relatorio.pdf*") }, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files, QStringList{ QStringLiteral("relatorio.pdf") });
+
+    // A folder that does not exist: the message names the cause.
+    const QString missing = erp.folder() + QStringLiteral("/sem-pasta/relatorio.pdf");
+    EXPECT_TRUE(run(request, missing).contains(QStringLiteral("a pasta não existe")));
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 TEST_F(PdfExportTest, RefusedRequestsGiveTheWindowsMessageAndWriteNothing)

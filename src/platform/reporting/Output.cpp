@@ -1,15 +1,18 @@
 // PDF, PNG and printer output of documents.
 #include "Output.h"
 
+#include "AtomicFile.h"
 #include "Document.h"
+#include "Generator_p.h"
 #include "PagePainter.h"
+#include "PdfWriter.h"
+#include "Report.h"
 #include "ReportError.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 namespace norva::reporting {
@@ -22,35 +25,51 @@ QPageSize paperOf(const Page &page)
                      QPageSize::ExactMatch);
 }
 
+PdfInfo infoOf(const Report &report, const PdfOptions &options)
+{
+    PdfInfo info;
+    info.title = options.title.isEmpty() ? report.title() : options.title;
+    info.author = options.author.isEmpty() ? report.author() : options.author;
+    info.creator = options.creator;
+    info.created = options.created;
+    return info;
+}
+
 } // namespace
 
-void writePdf(Document &document, const QString &path, const PdfOptions &options)
+int writePdf(Report &report, const QString &path, const PdfOptions &options)
 {
-    const Page &first = document.page(0);
-    QPdfWriter writer(path);
-    writer.setResolution(options.resolution);
-    writer.setTitle(options.title);
-    writer.setCreator(options.creator);
-    writer.setPageLayout(QPageLayout(paperOf(first), QPageLayout::Portrait, QMarginsF(),
-                                     QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
-    const double pixelsPerMm = options.resolution / MmPerInch;
-    for (int i = 0; document.hasPage(i); ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPage(painter, document.page(i), pixelsPerMm);
-    }
-    if (!painter.end())
-        throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
+    PdfWriter writer(path);
+    Generator generator(report, [&](Page &&page) { writer.addPage(page); });
+    while (!generator.isFinished())
+        generator.step();
+    writer.finish(infoOf(report, options));
+    return writer.pageCount();
+}
+
+int writePdf(Document &document, const QString &path, const PdfOptions &options)
+{
+    // The first page is generated before the file is created, so a report that fails at once
+    // does not touch the disk.
+    document.page(0);
+    PdfWriter writer(path);
+    for (int i = 0; document.hasPage(i); ++i)
+        writer.addPage(document.page(i));
+    writer.finish(infoOf(document.report(), options));
+    return writer.pageCount();
 }
 
 void writePng(Document &document, int index, const QString &path, double dpi)
 {
     const QImage image = renderPage(document.page(index), dpi);
-    if (!image.save(path, "PNG"))
-        throw ReportError(QStringLiteral("Cannot write the image file %1").arg(path));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw ReportError(QStringLiteral("Não foi possível gerar a imagem %1.").arg(path));
+    AtomicFile file(path, QStringLiteral("a imagem"));
+    file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    file.commit();
 }
 
 void print(Document &document, QPrinter &printer, const PageRange &range)

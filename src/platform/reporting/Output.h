@@ -1,9 +1,12 @@
-// Sending a document out: a PDF file, PNG images of pages, a printer.
+// Sending a report out: a PDF file, PNG images of pages, a printer.
 //
-// Each takes the pages from the document's cache, generating those still missing. The print
-// dialog belongs to the user-interface layer: print() takes a QPrinter already configured.
+// PDF files are written by the engine's own writer (PdfWriter.h), atomically: the file appears
+// complete or not at all, and a previous file of that name stays until the new one is whole.
+// The print dialog belongs to the user-interface layer: print() takes a QPrinter already
+// configured.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class QPrinter;
@@ -11,21 +14,30 @@ class QPrinter;
 namespace norva::reporting {
 
 class Document;
+class Report;
 
+// The document information of a PDF. An empty title or author is the report's own
+// (Report::title(), Report::author(), as they stand when the last page is done).
 struct PdfOptions
 {
     QString title;
     QString creator = QStringLiteral("Norva");
-    int resolution = 1200; // dpi of the PDF's user space; the layout's own reference resolution
+    QString author;
+    QDateTime created; // invalid: the time of writing
 };
 
-// Writes every page to a PDF file on paper of the report's size, with selectable text and
-// embedded fonts. Throws ReportError when the file cannot be written, and whatever a handler
-// throws while the missing pages are generated (the file is then left incomplete).
-void writePdf(Document &document, const QString &path, const PdfOptions &options = {});
+// Generates the report straight into a PDF file: a new generation (the report's before-print
+// handler runs), each page written as it is completed and not kept, so memory does not grow
+// with the number of pages. Returns the number of pages. Throws ReportError when the file
+// cannot be written, and whatever a handler throws; either way no file is left.
+int writePdf(Report &report, const QString &path, const PdfOptions &options = {});
 
-// Writes page `index` (0-based) as a PNG image at `dpi`. Throws ReportError when the page does
-// not exist or the file cannot be written.
+// Writes the document's pages to a PDF file, from its cache, generating those still missing.
+// Returns the number of pages; throws as above.
+int writePdf(Document &document, const QString &path, const PdfOptions &options = {});
+
+// Writes page `index` (0-based) as a PNG image at `dpi`, atomically. Throws ReportError when the
+// page does not exist or the file cannot be written.
 void writePng(Document &document, int index, const QString &path, double dpi = 150.0);
 
 // 1-based, inclusive page numbers; 0 as `last` means the last page of the report.

@@ -86,6 +86,13 @@ public:
     void setBeforePrint(Band::Handler handler) { m_beforePrint = std::move(handler); }
     const Band::Handler &beforePrint() const { return m_beforePrint; }
 
+    // What the report's PDF states as its title and author: its caption and the user who runs
+    // it. A before-print handler may set them. Default: empty.
+    const QString &title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    const QString &author() const { return m_author; }
+    void setAuthor(const QString &author) { m_author = author; }
+
     // Separators and names for display formats. Default: the system locale's.
     const format::FormatSettings &formatSettings() const { return m_settings; }
     void setFormatSettings(const format::FormatSettings &settings) { m_settings = settings; }
@@ -123,6 +130,8 @@ private:
     Band::Handler m_beforePrint;
     format::FormatSettings m_settings;
     Clock m_clock;
+    QString m_title;
+    QString m_author;
     std::uint64_t m_generationSerial = 0;
 };
 

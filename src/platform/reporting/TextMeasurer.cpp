@@ -2,6 +2,7 @@
 #include "TextMeasurer_p.h"
 
 #include <QCoreApplication>
+#include <QTextLayout>
 
 #include <cmath>
 #include <limits>
@@ -15,6 +16,8 @@ namespace {
 constexpr double EmPixels = 2048.0;
 constexpr char16_t LatinEnd = 0x250;
 constexpr double Epsilon = 1e-9;
+constexpr quint32 NoGlyph = 0xffffffffu;
+static_assert(EmPixels == TextMeasurer::EmUnits);
 
 // Characters drawn glyph by glyph: Latin letters, general punctuation (dashes, quotes,
 // ellipsis), currency and letter-like symbols. No controls, no bidirectional marks.
@@ -74,6 +77,30 @@ struct TextMeasurer::Style
         lineSpacing = em->lineSpacing();
         latin.fill(-1.0);
         latinSupported.fill(-1);
+        latinGlyph.fill(NoGlyph);
+        layoutFont = font;
+    }
+
+    quint32 glyph(char16_t c)
+    {
+        const auto lookUp = [&] {
+            const QChar ch(c);
+            quint32 index = 0;
+            int count = 1;
+            if (!raw.glyphIndexesForChars(&ch, 1, &index, &count) || count != 1)
+                index = 0;
+            return index;
+        };
+        if (c < LatinEnd) {
+            quint32 &slot = latinGlyph[c];
+            if (slot == NoGlyph)
+                slot = lookUp();
+            return slot;
+        }
+        auto it = otherGlyph.find(c);
+        if (it == otherGlyph.end())
+            it = otherGlyph.emplace(c, lookUp()).first;
+        return it->second;
     }
 
     double advance(char16_t c)
@@ -169,6 +196,9 @@ struct TextMeasurer::Style
     std::unordered_map<std::uint32_t, double> kerning;
     std::array<std::int8_t, LatinEnd> latinSupported{}; // -1 until known
     std::unordered_map<char16_t, bool> supported;
+    std::array<quint32, LatinEnd> latinGlyph{}; // NoGlyph until known
+    std::unordered_map<char16_t, quint32> otherGlyph;
+    QFont layoutFont; // at an em of EmPixels pixels
 };
 
 TextMeasurer &TextMeasurer::shared()
@@ -186,18 +216,27 @@ TextMeasurer::~TextMeasurer()
 
 void TextMeasurer::clear()
 {
+    m_last = nullptr;
     m_styles.clear();
 }
 
 TextMeasurer::Style &TextMeasurer::style(const FontSpec &spec)
 {
+    const auto matches = [&](const Style &s) {
+        return s.key.bold == spec.bold && s.key.italic == spec.italic
+                && s.key.family == spec.family;
+    };
+    if (m_last && matches(*m_last))
+        return *m_last;
     for (const auto &s : m_styles)
-        if (s->key.bold == spec.bold && s->key.italic == spec.italic
-            && s->key.family == spec.family)
+        if (matches(*s)) {
+            m_last = s.get();
             return *s;
+        }
     if (m_styles.empty())
         qAddPostRoutine(releaseSharedFonts);
     m_styles.push_back(std::make_unique<Style>(spec));
+    m_last = m_styles.back().get();
     return *m_styles.back();
 }
 
@@ -230,16 +269,58 @@ void TextMeasurer::glyphOffsets(const FontSpec &spec, const QString &text, QList
                                 std::vector<double> &offsets)
 {
     Style &s = style(spec);
-    glyphs = s.raw.glyphIndexesForString(text);
+    glyphs.resize(text.size());
     offsets.resize(static_cast<std::size_t>(text.size()));
     double x = 0.0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         offsets[static_cast<std::size_t>(i)] = emToMm(spec, x);
         const char16_t c = text[i].unicode();
+        glyphs[i] = s.glyph(c);
         x += s.advance(c);
         if (i + 1 < text.size())
             x += s.kern(c, text[i + 1].unicode());
     }
+}
+
+bool TextMeasurer::simpleGlyphs(const FontSpec &spec, const QString &text, std::vector<Glyph> &out)
+{
+    Style &s = style(spec);
+    const qsizetype n = text.size();
+    out.resize(static_cast<std::size_t>(n));
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i];
+        if (!inRepertoire(c) || !s.supports(c))
+            return false;
+        Glyph &g = out[static_cast<std::size_t>(i)];
+        g.index = s.glyph(c);
+        g.character = c;
+        g.advance = s.advance(c);
+        g.kern = i + 1 < n ? s.kern(c, chars[i + 1]) : 0.0;
+    }
+    return true;
+}
+
+QList<QGlyphRun> TextMeasurer::shapedGlyphs(const FontSpec &spec, const QString &text)
+{
+    Style &s = style(spec);
+    QTextLayout layout(text, s.layoutFont);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setNumColumns(static_cast<int>(text.size()) + 1);
+    layout.endLayout();
+    if (!line.isValid())
+        return {};
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const QPointF baseline(line.x(), line.y() + line.ascent());
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &p : positions)
+            p -= baseline;
+        run.setPositions(positions);
+    }
+    return runs;
 }
 
 QRawFont TextMeasurer::rawFont(const FontSpec &spec)

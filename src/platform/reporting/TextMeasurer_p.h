@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QString>
 #include <QStringList>
@@ -63,12 +64,30 @@ public:
     // The physical font of the style; its pixel size is to be set by the user.
     QRawFont rawFont(const FontSpec &spec);
 
+    // Design units: the advances and kerning below are in units of an em of EmUnits, the size
+    // at which every text is measured.
+    static constexpr double EmUnits = 2048.0;
+    struct Glyph
+    {
+        quint32 index = 0; // in the style's raw font
+        char16_t character = 0;
+        double advance = 0.0; // EmUnits
+        double kern = 0.0; // EmUnits added between this glyph and the next one
+    };
+    // For a simple text: one glyph per character, as glyphOffsets() places them, and true;
+    // false (and `out` unspecified) for any other text.
+    bool simpleGlyphs(const FontSpec &spec, const QString &text, std::vector<Glyph> &out);
+    // For any other text: Qt's shaping of it at an em of EmUnits pixels (font fallback
+    // included), as width() measured it; positions in EmUnits from the start of the baseline.
+    QList<QGlyphRun> shapedGlyphs(const FontSpec &spec, const QString &text);
+
 private:
     struct Style;
     Style &style(const FontSpec &spec);
     static double emToMm(const FontSpec &spec, double em);
 
     std::vector<std::unique_ptr<Style>> m_styles;
+    Style *m_last = nullptr; // the style asked for last, checked first
 };
 
 } // namespace norva::reporting

@@ -20,6 +20,8 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries,
     m_report.setDataSource(&m_ppDBPipeline1);
     m_report.setPageSetup(PageSetup{}); // A4 portrait, 6.35 mm margins
     m_report.setFormatSettings(m_services.formatSettings);
+    // What a PDF of the report states as its title; its author is the user (before print).
+    m_report.setTitle(QStringLiteral("Ordens de Compra por Previsão de Entrega (Analítico)"));
 
     Band &ppHeaderBand3 = m_report.pageHeader();
     ppHeaderBand3.setHeight(38.9);
@@ -182,8 +184,11 @@ void RelatorioAnaliticoLayout::ppReport3BeforePrint()
 {
     carregaLogotipo(*m_report.find<ImageElement>(QStringLiteral("ppImage2")), m_logoCarregado,
                     m_services.logotipo);
-    if (m_services.usuario)
-        m_report.find<TextElement>(QStringLiteral("ppNomeUsuario2"))->setText(m_services.usuario());
+    if (m_services.usuario) {
+        const QString usuario = m_services.usuario();
+        m_report.find<TextElement>(QStringLiteral("ppNomeUsuario2"))->setText(usuario);
+        m_report.setAuthor(usuario);
+    }
 }
 
 void RelatorioAnaliticoLayout::ppHeaderBand3BeforePrint()

@@ -15,6 +15,8 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries,
     m_report.setDataSource(&m_ppDBPipeline2);
     m_report.setPageSetup(PageSetup{}); // A4 portrait, 6.35 mm margins
     m_report.setFormatSettings(m_services.formatSettings);
+    // What a PDF of the report states as its title; its author is the user (before print).
+    m_report.setTitle(QStringLiteral("Ordens de Compra por Previsão de Entrega (Sintético)"));
 
     Band &ppHeaderBand2 = m_report.pageHeader();
     ppHeaderBand2.setHeight(37.8);
@@ -123,8 +125,11 @@ void RelatorioSinteticoLayout::ppReport2BeforePrint()
 {
     carregaLogotipo(*m_report.find<ImageElement>(QStringLiteral("ppImage1")), m_logoCarregado,
                     m_services.logotipo);
-    if (m_services.usuario)
-        m_report.find<TextElement>(QStringLiteral("ppNomeUsuario1"))->setText(m_services.usuario());
+    if (m_services.usuario) {
+        const QString usuario = m_services.usuario();
+        m_report.find<TextElement>(QStringLiteral("ppNomeUsuario1"))->setText(usuario);
+        m_report.setAuthor(usuario);
+    }
 }
 
 void RelatorioSinteticoLayout::ppHeaderBand2BeforePrint()

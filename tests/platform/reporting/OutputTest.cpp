@@ -6,6 +6,7 @@
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/ReportError.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -87,8 +88,9 @@ TEST_F(OutputTest, PdfHoldsTheTextsWhereTheLayoutPutThem)
 {
     Document document(report);
     const QString pdf = path("report.pdf");
-    writePdf(document, pdf,
-             PdfOptions{ QStringLiteral("Relatório de teste"), QStringLiteral("Norva") });
+    PdfOptions options;
+    options.title = QStringLiteral("Relatório de teste");
+    EXPECT_EQ(writePdf(document, pdf, options), 2);
     ASSERT_EQ(document.pageCount(), 2);
 
     const std::vector<PdfWord> words = pdfWords(pdf);
@@ -107,7 +109,9 @@ TEST_F(OutputTest, PdfHoldsTheTextsWhereTheLayoutPutThem)
             EXPECT_NE(it, pageWords.end()) << "page " << p + 1 << ": \"" << run.text.toStdString()
                                            << "\" at x " << run.x << " top " << run.top;
             if (it != pageWords.end()) {
-                EXPECT_NEAR(it->xMax, run.right, 0.2) << run.text.toStdString();
+                // The font's widths are the measured advances: a run ends where the layout
+                // says, to the rounding of pdftotext's figures.
+                EXPECT_NEAR(it->xMax, run.right, 0.01) << run.text.toStdString();
                 ++checked;
             }
         }
@@ -181,14 +185,23 @@ TEST_F(OutputTest, PdfCarriesMetadataA4PaperAndEmbeddedFonts)
 {
     Document document(report);
     const QString pdf = path("meta.pdf");
-    writePdf(document, pdf,
-             PdfOptions{ QStringLiteral("Ordens de Compra"), QStringLiteral("Norva Relatórios") });
+    PdfOptions options;
+    options.title = QStringLiteral("Ordens de Compra");
+    options.creator = QStringLiteral("Norva Relatórios");
+    options.created = QDateTime(QDate(2024, 5, 17), QTime(8, 30, 15));
+    report.setAuthor(QStringLiteral("JOÃO DA SILVA"));
+    writePdf(document, pdf, options);
 
     const QString info = popplerOutput(QStringLiteral("pdfinfo"), pdf);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Ordens de Compra\\n"))))
             << info.toStdString();
     EXPECT_TRUE(
             info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Norva Relatórios\\n"))))
+            << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+JOÃO DA SILVA\\n"))))
+            << info.toStdString();
+    EXPECT_TRUE(info.contains(
+            QRegularExpression(QStringLiteral("CreationDate:\\s+Fri May 17 08:30:15 2024"))))
             << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
             << info.toStdString();
@@ -203,17 +216,16 @@ TEST_F(OutputTest, PdfCarriesMetadataA4PaperAndEmbeddedFonts)
     for (const QString &line : fontLines) {
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
         ASSERT_GE(fields.size(), 6) << line.toStdString();
-        EXPECT_TRUE(fields.front().contains(QStringLiteral("LiberationSans")))
-                << line.toStdString();
+        EXPECT_TRUE(fields.front().contains(
+                QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans"))))
+                << "not named as a subset: " << line.toStdString();
         EXPECT_EQ(fields[fields.size() - 5], QStringLiteral("yes"))
                 << "not embedded: " << line.toStdString();
+        EXPECT_EQ(fields[fields.size() - 4], QStringLiteral("yes"))
+                << "not a subset: " << line.toStdString();
+        EXPECT_EQ(fields[fields.size() - 3], QStringLiteral("yes"))
+                << "no ToUnicode map: " << line.toStdString();
     }
-}
-
-TEST_F(OutputTest, UnwritablePdfIsAnError)
-{
-    Document document(report);
-    EXPECT_THROW(writePdf(document, path("missing-folder/report.pdf")), ReportError);
 }
 
 TEST_F(OutputTest, PngShowsThePageOnWhitePaper)
@@ -236,6 +248,17 @@ TEST_F(OutputTest, PngShowsThePageOnWhitePaper)
     EXPECT_FALSE(dark(100.0, Margin + 17.0));
     EXPECT_FALSE(dark(3.0, 3.0));
     EXPECT_THROW(writePng(document, 5, path("none.png")), ReportError);
+
+    // Written whole or not at all: a folder that does not exist is reported, nothing is left.
+    try {
+        writePng(document, 0, path("missing-folder/page1.png"));
+        ADD_FAILURE() << "no failure reported";
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("a pasta não existe")))
+                << e.what();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{ QStringLiteral("page1.png") });
 }
 
 TEST_F(OutputTest, PaintingScalesToTheDevice)

@@ -135,6 +135,22 @@ QString popplerOutput(const QString &tool, const QString &pdfPath)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+ToolResult runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    ToolResult result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << program.toStdString()
+                      << " did not run: " << process.errorString().toStdString();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.output = QString::fromUtf8(process.readAll());
+    return result;
+}
+
 std::vector<PdfWord> pdfWords(const QString &pdfPath)
 {
     QProcess process;

@@ -76,4 +76,12 @@ std::vector<PdfWord> pdfWords(const QString &pdfPath);
 // Output of a poppler tool (pdfinfo, pdffonts) run on the file.
 QString popplerOutput(const QString &tool, const QString &pdfPath);
 
+// A program's standard output and error and its exit code (-1 when it did not run to its end).
+struct ToolResult
+{
+    int exitCode = -1;
+    QString output;
+};
+ToolResult runTool(const QString &program, const QStringList &arguments);
+
 } // namespace norva::reporting::test
