@@ -626,6 +626,24 @@ TEST_F(PreviewTest, EscapeAndSairClose)
     }
 }
 
+TEST_F(PreviewTest, EscapeWithTheZoomListOpenClosesOnlyTheList)
+{
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(focused(), form->AdrockComboBox1);
+    // Alt+Down opens the list as a click on its arrow does.
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QWidget *list = QApplication::activePopupWidget();
+    QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+    // The list closed, the next Esc is the window's again.
+    QTest::keyClick(form->AdrockComboBox1, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(PreviewTest, ExecuteShowsModallyUntilClosed)
 {
     form.reset();

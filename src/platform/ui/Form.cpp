@@ -181,8 +181,28 @@ void Form::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+bool Form::ownsPopup(const QWidget *popup) const
+{
+    // isAncestorOf stops at window boundaries, and a popup is a window of its own.
+    for (const QWidget *w = popup->parentWidget(); w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+        // While a drop-down list of this window is open (a combo box's list), Esc closes the
+        // list: the window's own Esc shortcut (closing it) must not see the key.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *popup = QApplication::activePopupWidget();
+        if (key->key() == Qt::Key_Escape && popup && ownsPopup(popup)
+            && static_cast<QWidget *>(watched)->window() == popup) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *receiver = static_cast<QWidget *>(watched);
         // A key press is delivered first to the window's focus widget (the window itself when

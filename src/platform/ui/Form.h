@@ -89,6 +89,7 @@ private:
     // Copies, because a handler may register or remove handlers while the chain is walked.
     std::vector<ControlHandlers> chainOf(QWidget *widget) const;
     bool handleKeyPress(QWidget *receiver, QKeyEvent *event);
+    bool ownsPopup(const QWidget *popup) const;
 
     bool m_keyPreview = false;
     std::vector<ControlHandlers> m_handlers;
