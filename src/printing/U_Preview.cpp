@@ -126,6 +126,8 @@ QFrame *toolbarBox(QWidget *parent, QLabel *&title, const QString &caption, QSiz
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, Navy);
     title->setPalette(palette);
+    // Inside a toolbar a widget's text takes the button text colour unless told otherwise.
+    title->setForegroundRole(QPalette::WindowText);
     title->move(6, 3);
     return box;
 }

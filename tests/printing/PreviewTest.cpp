@@ -140,6 +140,31 @@ TEST_F(PreviewTest, ControlsCarryTheirCaptionsAndHints)
     EXPECT_EQ(viewer().geometry().bottom() + 1, form->Panel1->geometry().top());
 }
 
+// The colour of the text as drawn on screen: the darkest pixel of the widget's picture.
+QColor inkOf(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    QColor darkest(Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness())
+                darkest = c;
+        }
+    return darkest;
+}
+
+TEST_F(PreviewTest, BoxTitlesAreNavy)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{ form->Label2, form->Label3 }) {
+        const QColor ink = inkOf(control);
+        // Navy text, anti-aliased on the box's grey: blue well above red and green.
+        EXPECT_GT(ink.blue(), ink.red() + 60) << control->objectName().toStdString() << " "
+                                              << ink.name().toStdString();
+        EXPECT_LT(std::max(ink.red(), ink.green()), 60) << control->objectName().toStdString();
+    }
+}
+
 TEST_F(PreviewTest, ContextMenuItemsAndTheirKeys)
 {
     const struct
