@@ -24,9 +24,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QToolButton>
@@ -77,6 +79,22 @@ void TcxDateEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TcxDateEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // The click's press has not reached the field yet: it would put the cursor where it
+    // landed, and typing with the mask then overwrites from the middle of the date.
+    m_selectAfterClick = event->reason() == Qt::MouseFocusReason;
+}
+
+void TcxDateEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    // A drag that selected part of the date keeps its selection.
+    if (std::exchange(m_selectAfterClick, false) && !hasSelectedText())
+        selectAll();
 }
 
 QDate TcxDateEdit::date() const

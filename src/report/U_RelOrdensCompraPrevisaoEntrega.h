@@ -65,6 +65,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Entering the field by a click selects its date, as entering by Tab does, so that typing
+    // replaces it; a click into the field that already has the focus places the cursor.
+    void focusInEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_selectAfterClick = false;
 };
 
 class TF_RelOrdensCompraPrevisaoEntrega : public norva::printing::TF_Print_Form

@@ -195,6 +195,44 @@ TEST_F(ReportWindowTest, CalendarOfADateFieldPutsTheChosenDayInIt)
     EXPECT_TRUE(!calendar || !calendar->isVisible());
 }
 
+TEST_F(ReportWindowTest, TypingIntoADateFieldReplacesItsDateHoweverItWasEntered)
+{
+    const struct
+    {
+        const char *how;
+        std::function<void(TcxDateEdit *)> enter;
+    } ways[] = {
+        { "Tab from the field before",
+          [&](TcxDateEdit *field) {
+              QWidget *before = form->DBLookupComboBox1;
+              if (field == form->cxDateEdit2)
+                  before = form->cxDateEdit1;
+              form->setActiveControl(before);
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          } },
+        { "a click in the middle",
+          [](TcxDateEdit *field) {
+              QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, 8));
+          } },
+        { "a click near the start",
+          [](TcxDateEdit *field) { QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(6, 8)); } },
+    };
+    for (TcxDateEdit *field : { form->cxDateEdit1, form->cxDateEdit2 }) {
+        for (const auto &way : ways) {
+            form->setActiveControl(form->NumEdit1);
+            field->setDate(QDate(2026, 1, 1));
+            way.enter(field);
+            ASSERT_EQ(QApplication::focusWidget(), field) << way.how;
+            QTest::keyClicks(field, QStringLiteral("25122026"));
+            EXPECT_EQ(field->date(), QDate(2026, 12, 25))
+                    << way.how << ": " << field->text().toStdString();
+        }
+    }
+    // A click into the field that already has the focus places the cursor, for a correction.
+    QTest::mouseClick(form->cxDateEdit2, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_FALSE(form->cxDateEdit2->hasSelectedText());
+}
+
 TEST_F(ReportWindowTest, LookupsFillTheFieldAndItsName)
 {
     struct Case
