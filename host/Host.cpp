@@ -77,6 +77,11 @@ int runBatch(const HostOptions &options)
 
 } // namespace
 
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("norva-host"));
+}
+
 int runHost(const HostOptions &options)
 {
     if (options.pdf)

@@ -14,4 +14,8 @@ namespace norva::host {
 // same.
 int runHost(const HostOptions &options);
 
+// Names the running application "norva-host". No display name is set: the platform would
+// append it to the title of every window, the module's included ("Visualização — ...").
+void nameApplication();
+
 } // namespace norva::host

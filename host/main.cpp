@@ -20,8 +20,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The ERP database this host runs on is the embedded one.
     norva::erpdb::registerEmbeddedDriver();
-    QApplication::setApplicationName(QStringLiteral("norva-host"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Norva ERP"));
+    norva::host::nameApplication();
 
     norva::host::HostOptions options;
     try {

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "support/RecordingDialogs.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -470,6 +471,19 @@ TEST_F(HostWindowTest, WithoutTheReportEntryPointTheButtonsAreDisabled)
     EXPECT_NE(window.findChild<QLabel *>(QStringLiteral("noReportNote")), nullptr);
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("handOverState"))->text(),
               QStringLiteral("não entregue: DBSync falhou"));
+}
+
+TEST_F(HostWindowTest, TitlesAreTheWindowsOwnWithNothingAppended)
+{
+    nameApplication();
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("norva-host"));
+    // A display name set apart from the name is what the platform appends to every title
+    // ("Visualização — Norva ERP").
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    FakeModule fake;
+    ModuleLoader loader(fakeModulePath);
+    HostWindow window(session, loader, true);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Norva ERP — host de referência"));
 }
 
 TEST(HostGuardedCallTest, AnyFailureBecomesAMessage)

@@ -159,8 +159,8 @@ TEST_F(PreviewTest, BoxTitlesAreNavy)
     for (QWidget *control : std::initializer_list<QWidget *>{ form->Label2, form->Label3 }) {
         const QColor ink = inkOf(control);
         // Navy text, anti-aliased on the box's grey: blue well above red and green.
-        EXPECT_GT(ink.blue(), ink.red() + 60) << control->objectName().toStdString() << " "
-                                              << ink.name().toStdString();
+        EXPECT_GT(ink.blue(), ink.red() + 60)
+                << control->objectName().toStdString() << " " << ink.name().toStdString();
         EXPECT_LT(std::max(ink.red(), ink.green()), 60) << control->objectName().toStdString();
     }
 }

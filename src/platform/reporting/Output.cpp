@@ -85,7 +85,7 @@ void print(Document &document, QPrinter &printer, const PageRange &range)
         return;
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("The printer could not start"));
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
     // With full-page printing the device's origin is the corner of the sheet.
     const double pixelsPerMm = printer.resolution() / MmPerInch;
     for (int i = from - 1; i < to && document.hasPage(i); ++i) {

@@ -51,7 +51,8 @@ Application::Application()
         throw std::logic_error("norva::ui::Application already exists in this process");
     if (QCoreApplication *existing = QCoreApplication::instance()) {
         if (!qobject_cast<QApplication *>(existing))
-            throw std::runtime_error("the process's Qt application object is not a QApplication");
+            throw std::runtime_error("O programa hospedeiro criou uma aplicação Qt sem janelas "
+                                     "(QCoreApplication); o relatório precisa de QApplication.");
     } else {
         m_ownApp = std::make_unique<QApplication>(m_argc, m_argv);
     }

@@ -315,4 +315,19 @@ TEST_F(OutputTest, PrintingSendsTheChosenPagesAsOneJob)
     EXPECT_EQ(pdfWords(all).back().page, 1);
 }
 
+TEST_F(OutputTest, APrinterThatCannotStartIsReportedInPortuguese)
+{
+    Document document(report);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("no such folder/printed.pdf"));
+    try {
+        print(document, printer);
+        ADD_FAILURE() << "printing into a missing folder succeeded";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Não foi possível iniciar a impressão."));
+    }
+}
+
 } // namespace

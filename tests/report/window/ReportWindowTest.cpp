@@ -215,7 +215,9 @@ TEST_F(ReportWindowTest, TypingIntoADateFieldReplacesItsDateHoweverItWasEntered)
               QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, 8));
           } },
         { "a click near the start",
-          [](TcxDateEdit *field) { QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(6, 8)); } },
+          [](TcxDateEdit *field) {
+              QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(6, 8));
+          } },
     };
     for (TcxDateEdit *field : { form->cxDateEdit1, form->cxDateEdit2 }) {
         for (const auto &way : ways) {
