@@ -67,6 +67,9 @@ TDataModule_Library::TDataModule_Library(QObject *owner, const QString &translat
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     siLangDispatcher_Main->setActiveLanguage(1);
 
+    qtTranslations = std::make_unique<QtTranslations>();
+    qtTranslations->select(siLangDispatcher_Main->activeLanguage());
+
     cxLocalizer = new ToolkitLocalizer(this);
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
 
@@ -77,6 +80,7 @@ TDataModule_Library::~TDataModule_Library()
 {
     Database1->close();
     cxLocalizer->deactivate();
+    qtTranslations.reset();
 }
 
 ParamList TDataModule_Library::creationParams(const DeploymentSettings &settings)
@@ -137,6 +141,12 @@ void TDataModule_Library::RecebeConexao(ConnectionHandle handle)
     if (!whole)
         language = 1;
     siLangDispatcher_Main->setActiveLanguage(language);
+    qtTranslations->select(language);
+    if (cxLocalizer->isActive()) {
+        // Installed again, so that the translation file stays above Qt's catalogue.
+        cxLocalizer->deactivate();
+        cxLocalizer->activate();
+    }
 }
 
 QString TDataModule_Library::LeParametrosSessao()

@@ -10,6 +10,7 @@
 
 #include "module/DeploymentSettings.h"
 #include "module/LanguageDispatcher.h"
+#include "module/QtTranslations.h"
 #include "module/ToolkitLocalizer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
@@ -39,7 +40,8 @@ class TDataModule_Library : public QObject
 public:
     // Creates Database1 with the parameter list of creation (the deployment settings read from
     // deploymentSettingsPath()), the dispatcher with Portuguese, Spanish and English (1
-    // active), then runs DataModuleCreate with the translation file of translationFolder.
+    // active) and Qt's Portuguese texts, then runs DataModuleCreate with the translation file
+    // of translationFolder.
     // Opens no connection. A settings file that is refused, like an unreadable translation
     // file, goes to the platform's default failure handling, and creation goes on with empty
     // deployment settings or the toolkit's built-in texts. Throws DatabaseError when a Database
@@ -52,11 +54,14 @@ public:
     std::unique_ptr<norva::db::Database> Database1;
     LanguageDispatcher *siLangDispatcher_Main = nullptr;
     ToolkitLocalizer *cxLocalizer = nullptr;
+    // Qt's own texts in the active language, under those of cxLocalizer.
+    std::unique_ptr<QtTranslations> qtTranslations;
 
     // The hand-over of DBSync with the host's handle: closes the result sets and the
     // connection, adopts the handle, reads and deletes the hand-over rows, releases the handle,
     // replaces the parameter list by the rows, adopts the handle again and sets the active
-    // language from "LANGUAGE" (1 when missing or not a whole number). Failures propagate: an
+    // language from "LANGUAGE" (1 when missing or not a whole number), Qt's texts following it.
+    // Failures propagate: an
     // unknown handle leaves Database1 closed; a failure to read or delete the rows leaves the
     // handle adopted, the parameter list and the language as they were, and the rows in place.
     void RecebeConexao(norva::db::ConnectionHandle handle);

@@ -531,8 +531,45 @@ TEST_F(TranslationFileTest, MissingFileKeepsTheBuiltInTexts)
     create();
     EXPECT_FALSE(dm->cxLocalizer->isLoaded());
     EXPECT_FALSE(dm->cxLocalizer->isActive());
-    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    // Qt's own Portuguese catalogue.
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancelar"));
     EXPECT_TRUE(dialogs->messages.empty());
+    dm.reset();
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+}
+
+TEST_F(TranslationFileTest, QtsTextsFollowTheLanguageOfTheSessionUnderTheFile)
+{
+    writeTranslationFile("[Languages]\nPortuguês\nOutro\n[Português]\n"
+                         "[Outro]\nQPlatformTheme/Cancel=Desistir\n");
+    const auto closeText = [] {
+        return QCoreApplication::translate("QPlatformTheme", "Close");
+    };
+    const struct
+    {
+        const char *language; // the hand-over's LANGUAGE row; null: no hand-over
+        const char *catalogue;
+        const char *close;
+    } cases[] = {
+        { nullptr, "qtbase_pt_BR.qm", "Fechar" },
+        { "2", "qtbase_es.qm", "Cerrar" },
+        { "3", "", "Close" }, // Qt's own texts are English
+        { "1", "qtbase_pt_BR.qm", "Fechar" },
+        // A number outside the list keeps the texts as they are.
+        { "7", "qtbase_pt_BR.qm", "Fechar" },
+    };
+    create();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language ? c.language : "no hand-over");
+        if (c.language) {
+            host->writeRow(M + QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language), 1);
+            dm->RecebeConexao(host->handle());
+        }
+        EXPECT_EQ(dm->qtTranslations->installedCatalogue(), QString::fromLatin1(c.catalogue));
+        EXPECT_EQ(closeText(), QString::fromUtf8(c.close));
+        // The translation file stays on top in every language.
+        EXPECT_EQ(cancelText(), QStringLiteral("Desistir"));
+    }
 }
 
 TEST_F(TranslationFileTest, FileWithTwoLanguagesGivesTheSecondUntilTheModuleGoes)
@@ -552,8 +589,8 @@ TEST_F(TranslationFileTest, FileWithTwoLanguagesGivesTheSecondUntilTheModuleGoes
     EXPECT_EQ(dm->cxLocalizer->selectedLanguage(), 1);
     EXPECT_EQ(cancelText(), QStringLiteral("Cancelar (es)"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sí"));
-    // A text the file does not have keeps Qt's own form.
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Close"), QStringLiteral("Close"));
+    // A text the file does not have comes from Qt's Portuguese catalogue.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Close"), QStringLiteral("Fechar"));
     EXPECT_TRUE(dialogs->messages.empty());
 
     dm.reset();
@@ -599,7 +636,7 @@ TEST_F(TranslationFileTest, UnreadableFileIsToldAndCreationGoesOn)
         EXPECT_TRUE(dialogs->messages.front().text.contains(translationFile()))
                 << dialogs->messages.front().text;
         EXPECT_FALSE(dm->cxLocalizer->isActive());
-        EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+        EXPECT_EQ(cancelText(), QStringLiteral("Cancelar"));
         EXPECT_EQ(dm->Database1->name(), QStringLiteral("Data_Base"));
     }
 }
