@@ -4,6 +4,7 @@
 #include "host/HostOptions.h"
 
 #include "erpdb/engine/EmbeddedDriver.h"
+#include "platform/ui/Display.h"
 
 #include <QApplication>
 
@@ -12,11 +13,14 @@
 
 int main(int argc, char *argv[])
 {
-    // A batch run shows no window, so it needs no display either.
+    // A batch run shows no window, so it needs no display either; without a display Qt's
+    // desktop platform would abort the program before it can say anything.
+    bool batch = norva::ui::needsOffscreenPlatform();
     for (int i = 1; i < argc; ++i)
-        if ((std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0)
-            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0)
+            batch = true;
+    if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The ERP database this host runs on is the embedded one.
     norva::erpdb::registerEmbeddedDriver();

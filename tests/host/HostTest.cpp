@@ -12,6 +12,8 @@
 #include "platform/ui/Application.h"
 #include "support/RecordingDialogs.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -591,6 +593,31 @@ TEST_F(HostRunTest, TheProgramTakesItsLogonFromTheSettingsBesideTheDatabase)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(shot).isNull());
+}
+
+TEST_F(HostRunTest, ABatchRunWithARefusedModuleSettingsFileTellsItAndGoesOn)
+{
+    erp.writeSettingsFile(erp.settingsLines());
+    // The module's own settings, readable by the group: refused while the module loads.
+    const QString moduleSettings = output.filePath(QStringLiteral("module.conf"));
+    QFile::copy(erp.folder() + QStringLiteral("/norva.conf"), moduleSettings);
+    QFile::setPermissions(moduleSettings, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QString pdf = output.filePath(QStringLiteral("batch.pdf"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("NORVA_SETTINGS"), moduleSettings);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(NORVA_HOST_PROGRAM),
+                  { QStringLiteral("--database"), erp.path(), QStringLiteral("--pdf"), pdf,
+                    QStringLiteral("--from"), QStringLiteral("01/01/2000"), QStringLiteral("--to"),
+                    QStringLiteral("31/12/2099") });
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the run waits for a box nobody can close";
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(moduleSettings)) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pdf));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +30,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace norva::module;
 using namespace norva::module::test;
@@ -444,6 +446,73 @@ TEST(ReportBeforeDBSyncTest, TheModuleConnectsOnItsOwnSettings)
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(dialogs->messages.empty());
     plugin.libExit();
+}
+
+// A host without a Qt application object and without a display (a batch export started on a
+// server): loading the plug-in must not abort the process, and a failure reported while it
+// loads must reach standard error instead of a box that nobody can close.
+TEST(BatchHostWithoutDisplayTest, LoadsExportsAndNeverWaitsForAUser)
+{
+    TestErp erp;
+    QTemporaryDir hostFolder; // the host's executable folder, where the translation file lives
+    const QString host = hostFolder.filePath(QStringLiteral("host_without_qt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NORVA_HOST_WITHOUT_QT), host));
+    const QString translation = hostFolder.filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QString fifo = erp.folder() + QStringLiteral("/fifo.conf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct
+    {
+        const char *name;
+        std::function<QString()> settings; // prepares the case; the settings file to use
+        bool exported;
+        QString told; // a part of what standard error must say; empty: nothing
+    } cases[] = {
+        { "settings of the owner only", [&] { return erp.writeSettingsFile(erp.settingsLines()); },
+          true, QString() },
+        { "settings the group may read",
+          [&] {
+              return erp.writeSettingsFile(erp.settingsLines(),
+                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+          },
+          false, QStringLiteral("foi recusado") },
+        { "a FIFO in place of the settings", [&] { return fifo; }, false,
+          QStringLiteral("não é um arquivo comum") },
+        { "a malformed translation file",
+          [&] {
+              QFile file(translation);
+              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+              file.write("[Languages]\nPortuguês\n[Português]\nsem separador\n");
+              file.close();
+              return erp.writeSettingsFile(erp.settingsLines());
+          },
+          true, translation },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString settings = c.settings();
+        const QString pdf = erp.folder() + QStringLiteral("/batch.pdf");
+        QFile::remove(pdf);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("NORVA_SETTINGS"), settings);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(host, { QString::fromStdString(pluginPath), pdf });
+        ASSERT_TRUE(process.waitForFinished(60000)) << "still waiting: a box nobody can close?";
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(process.exitCode(), c.exported ? 0 : 1) << out.toStdString();
+        EXPECT_EQ(QFileInfo::exists(pdf), c.exported) << out.toStdString();
+        EXPECT_TRUE(
+                out.startsWith(c.exported ? QStringLiteral("pages ") : QStringLiteral("message ")))
+                << out.toStdString();
+        if (!c.told.isEmpty()) {
+            EXPECT_TRUE(err.contains(c.told)) << err.toStdString();
+        }
+    }
 }
 
 } // namespace

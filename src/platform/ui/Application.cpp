@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/Application_p.h"
+#include "platform/ui/Display.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -54,6 +55,13 @@ Application::Application()
             throw std::runtime_error("O programa hospedeiro criou uma aplicação Qt sem janelas "
                                      "(QCoreApplication); o relatório precisa de QApplication.");
     } else {
+        // A host without a display (a batch export) would otherwise abort in Qt's desktop
+        // platform, inside the host's dlopen of the module.
+        if (needsOffscreenPlatform()) {
+            m_argv[1] = m_arg1;
+            m_argv[2] = m_arg2;
+            m_argc = 3;
+        }
         m_ownApp = std::make_unique<QApplication>(m_argc, m_argv);
     }
     m_owner = std::make_unique<OwnerObject>(*this);

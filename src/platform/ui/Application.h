@@ -109,10 +109,13 @@ private:
     void deliverPendingIfIdle();
     void endModalLoops();
 
-    // Kept alive for the QApplication this object may create, which refers to them.
+    // Kept alive for the QApplication this object may create, which refers to them. Without
+    // a display it is told to run offscreen ("-platform offscreen").
     int m_argc = 1;
     char m_arg0[6] = "norva";
-    char *m_argv[2] = { m_arg0, nullptr };
+    char m_arg1[10] = "-platform";
+    char m_arg2[10] = "offscreen";
+    char *m_argv[4] = { m_arg0, nullptr, nullptr, nullptr };
     std::unique_ptr<QApplication> m_ownApp;
 
     std::unique_ptr<QWidget> m_mainWindow;

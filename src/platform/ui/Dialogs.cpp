@@ -2,11 +2,15 @@
 // QMessageBox, QApplication::beep, QClipboard and QPrintDialog.
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Display.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <cstdio>
 
 namespace norva::ui {
 
@@ -23,8 +27,18 @@ QWidget *dialogParent()
 class DefaultDialogs final : public Dialogs
 {
 public:
+    explicit DefaultDialogs(WithoutScreen withoutScreen) : m_withoutScreen(withoutScreen) { }
+
     void message(MessageKind kind, const QString &caption, const QString &text) override
     {
+        if (!shown()) {
+            const QByteArray line =
+                    (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text)
+                            .toLocal8Bit();
+            std::fprintf(stderr, "%s\n", line.constData());
+            std::fflush(stderr);
+            return;
+        }
         QMessageBox::Icon icon = QMessageBox::Critical;
         if (kind == MessageKind::Warning)
             icon = QMessageBox::Warning;
@@ -35,7 +49,11 @@ public:
         box.exec();
     }
 
-    void beep() override { QApplication::beep(); }
+    void beep() override
+    {
+        if (shown())
+            QApplication::beep();
+    }
 
     void setClipboardText(const QString &text) override
     {
@@ -49,10 +67,23 @@ public:
 
     bool printDialog(QPrinter &printer, bool pageRangeEnabled) override
     {
+        if (!shown()) {
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("Impressão cancelada: não há tela para escolher a "
+                                        "impressora.")
+                                 .toLocal8Bit()
+                                 .constData());
+            return false;
+        }
         QPrintDialog dialog(&printer, dialogParent());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRangeEnabled);
         return dialog.exec() == QDialog::Accepted;
     }
+
+private:
+    bool shown() const { return m_withoutScreen == WithoutScreen::ShowAnyway || windowsAreSeen(); }
+
+    WithoutScreen m_withoutScreen;
 };
 
 // The installed service. A function-local static so that it exists before any caller, in any
@@ -84,9 +115,9 @@ std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> service)
     return previous;
 }
 
-std::unique_ptr<Dialogs> Dialogs::makeDefault()
+std::unique_ptr<Dialogs> Dialogs::makeDefault(WithoutScreen withoutScreen)
 {
-    return std::make_unique<DefaultDialogs>();
+    return std::make_unique<DefaultDialogs>(withoutScreen);
 }
 
 ScopedDialogs::ScopedDialogs(std::unique_ptr<Dialogs> service)

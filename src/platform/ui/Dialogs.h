@@ -2,6 +2,7 @@
 // boxes, the beep, the clipboard's plain text and the print dialog. The process has one
 // installed service, shared by the module and the program that loaded it; tests install a fake
 // that records what would be shown and answers at once, so no test ever blocks on a modal box.
+// Where no user sees the windows, the default service writes its messages to standard error.
 #pragma once
 
 #include "platform/ui/UiExport.h"
@@ -51,8 +52,13 @@ public:
     // Installs service as the process's service and returns the one it replaces (null when
     // that was the default). Installing null restores the default.
     static std::unique_ptr<Dialogs> install(std::unique_ptr<Dialogs> service);
+    // What the default service does when no user sees the windows (Qt's offscreen platform, a
+    // batch run): a modal box there would wait for ever. By default a message then goes to
+    // standard error ("caption: text") and the print dialog counts as cancelled.
+    enum class WithoutScreen { WriteToStandardError, ShowAnyway };
     // A new instance of the default service.
-    static std::unique_ptr<Dialogs> makeDefault();
+    static std::unique_ptr<Dialogs>
+    makeDefault(WithoutScreen withoutScreen = WithoutScreen::WriteToStandardError);
 };
 
 // Installs a service for the life of the guard, then puts the previous one back.

@@ -28,6 +28,8 @@ class UiDialogsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { norva::test::useOffscreenPlatform(); }
     norva::ui::Application app;
+    // The standard windows themselves, although no user sees the offscreen platform's.
+    ScopedDialogs windows{ Dialogs::makeDefault(Dialogs::WithoutScreen::ShowAnyway) };
 };
 
 bool isDefault(Dialogs &d)
@@ -102,6 +104,20 @@ TEST_F(UiDialogsTest, DefaultMessageBoxHasTheKindsIconAndOneOkButton)
                 [](QMessageBox &box) { box.button(QMessageBox::Ok)->click(); },
                 [&] { Dialogs::instance().message(c.kind, QStringLiteral("Mensagem"), text); });
     }
+}
+
+TEST_F(UiDialogsTest, WithoutAScreenMessagesGoToStandardErrorAndNothingWaits)
+{
+    // The offscreen platform of the tests is what a batch run has: no user sees a window.
+    ScopedDialogs automatic(Dialogs::makeDefault());
+    testing::internal::CaptureStderr();
+    Dialogs::instance().error(QStringLiteral("Erro"), QStringLiteral("Arquivo recusado."));
+    QPrinter printer;
+    EXPECT_FALSE(Dialogs::instance().printDialog(printer, true));
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Erro: Arquivo recusado.\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Impressão cancelada"), std::string::npos) << written;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(UiDialogsTest, DefaultClipboardTextReplacesTheContent)
