@@ -5,7 +5,10 @@
 #include "HostWindow.h"
 #include "ModuleLoader.h"
 
+#include "platform/files/AtomicFile.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPixmap>
@@ -75,6 +78,26 @@ int runBatch(const HostOptions &options)
     }
 }
 
+// The picture as a PNG file, written whole or not at all; a failure is told on standard error.
+bool saveScreenshot(const QPixmap &picture, const QString &path)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        if (!picture.save(&buffer, "PNG"))
+            throw norva::files::FileError(
+                    QStringLiteral("Não foi possível gerar a imagem %1.").arg(path));
+        norva::files::AtomicFile file(path, QStringLiteral("a imagem"));
+        file.write(png.constData(), static_cast<std::size_t>(png.size()));
+        file.commit();
+        return true;
+    } catch (const norva::files::FileError &e) {
+        std::fprintf(stderr, "norva-host: %s\n", e.what());
+        return false;
+    }
+}
+
 } // namespace
 
 void nameApplication()
@@ -114,7 +137,7 @@ int runHost(const HostOptions &options)
     if (!options.screenshotPath.isEmpty()) {
         // Once the window has been laid out and painted.
         QTimer::singleShot(200, &window, [&] {
-            screenshotSaved = window.grab().save(options.screenshotPath);
+            screenshotSaved = saveScreenshot(window.grab(), options.screenshotPath);
             window.close();
         });
     }

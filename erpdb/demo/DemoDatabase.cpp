@@ -11,6 +11,7 @@
 
 #include "erpdb/engine/Provisioning.h"
 #include "platform/db/SettingsFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -805,37 +806,44 @@ DemoSummary createDemoDatabase(const QString &path, const DemoOptions &options)
     const QString userPassword = randomPassword(20);
     const QString rolePassword = randomPassword(29);
     DemoSummary summary;
-    bool created = false;
     try {
-        RawDatabase database = RawDatabase::create(databasePath);
-        created = true;
-        sqlite3 *db = database.handle();
-        // Nothing needs undoing while the file is new: a failed creation deletes it.
-        execSql(db, "PRAGMA journal_mode = OFF");
-        execSql(db, "PRAGMA synchronous = OFF");
-        execSql(db, "PRAGMA cache_size = -65536"); // 64 MiB
-        installSchema(db);
-        summary = fillDemoContent(db, options);
-        setUserPassword(db, QString::fromLatin1(kDemoUser), userPassword);
-        setRolePassword(db, QString::fromLatin1(kDemoRole), rolePassword);
-        execSql(db, "PRAGMA journal_mode = DELETE");
-        execSql(db, "PRAGMA synchronous = FULL");
-    } catch (...) {
-        if (created)
-            removeDatabaseFiles(databasePath);
-        throw;
-    }
+        // The database is built in a temporary file of the same folder and appears under its
+        // name only when it is complete, synced, and its settings file is written.
+        files::AtomicFile databaseFile(databasePath, QStringLiteral("o banco de dados"),
+                                       files::AtomicFile::IfExists::Refuse);
+        const QString building = QFile::decodeName(databaseFile.temporaryPath().c_str());
+        try {
+            RawDatabase database = RawDatabase::createInEmptyFile(building);
+            sqlite3 *db = database.handle();
+            // Nothing needs undoing while the file is new: a failed creation deletes it.
+            execSql(db, "PRAGMA journal_mode = OFF");
+            execSql(db, "PRAGMA synchronous = OFF");
+            execSql(db, "PRAGMA cache_size = -65536"); // 64 MiB
+            installSchema(db);
+            summary = fillDemoContent(db, options);
+            setUserPassword(db, QString::fromLatin1(kDemoUser), userPassword);
+            setRolePassword(db, QString::fromLatin1(kDemoRole), rolePassword);
+            execSql(db, "PRAGMA journal_mode = DELETE");
+            execSql(db, "PRAGMA synchronous = FULL");
+        } catch (...) {
+            removeDatabaseFiles(building);
+            throw;
+        }
 
-    try {
         db::writeSettings(settingsPath,
                           { QStringLiteral("SERVER NAME=") + databasePath,
                             QStringLiteral("USER NAME=") + QString::fromLatin1(kDemoUser),
                             QStringLiteral("PASSWORD=") + userPassword,
                             QStringLiteral("RolePassword=") + rolePassword });
-    } catch (...) {
-        // Without its settings nobody could log on to the database: do not leave it behind.
-        removeDatabaseFiles(databasePath);
-        throw;
+        try {
+            databaseFile.commit();
+        } catch (...) {
+            // Settings without their database would name a file that is not there.
+            QFile::remove(settingsPath);
+            throw;
+        }
+    } catch (const files::FileError &e) {
+        throw DemoError(e.what());
     }
     summary.databasePath = databasePath;
     summary.settingsPath = settingsPath;

@@ -29,6 +29,21 @@ RawDatabase RawDatabase::create(const QString &path)
     return owner;
 }
 
+RawDatabase RawDatabase::createInEmptyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != 0)
+        throw db::DatabaseError(QStringLiteral(
+                "ORA-01119: error in creating database file: the file is missing or not empty"));
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    RawDatabase owner(raw);
+    if (rc != SQLITE_OK)
+        throw db::DatabaseError(QStringLiteral("ORA-01119: error in creating database file: %1")
+                                        .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    return owner;
+}
+
 RawDatabase::RawDatabase(RawDatabase &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)) { }
 

@@ -16,6 +16,10 @@ public:
     // Creates a new, empty database file at path and opens it. Throws norva::db::DatabaseError
     // when the file already exists or cannot be created.
     static RawDatabase create(const QString &path);
+    // Opens the existing empty file at path as a new database (a temporary file that is
+    // renamed into place once the database is complete). Throws norva::db::DatabaseError when
+    // the file is missing or not empty.
+    static RawDatabase createInEmptyFile(const QString &path);
 
     RawDatabase(RawDatabase &&other) noexcept;
     RawDatabase &operator=(RawDatabase &&other) noexcept;

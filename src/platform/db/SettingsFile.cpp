@@ -1,6 +1,8 @@
 // Reading and writing of the owner-only deployment settings file.
 #include "SettingsFile.h"
 
+#include "platform/files/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,22 +32,19 @@ QString settingsPathFor(const QString &databasePath)
 
 void writeSettings(const QString &path, const QStringList &lines)
 {
-    QFile file(path);
-    // NewOnly refuses an existing file, and the permissions are those of the creating open(2):
-    // the passwords are never readable by anybody else, not even for a moment.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (QFileInfo::exists(path))
-            fail(QStringLiteral("o arquivo de configuração %1 já existe").arg(path));
-        fail(QStringLiteral("não foi possível criar o arquivo de configuração %1").arg(path));
-    }
     QByteArray content;
     for (const QString &line : lines)
         content += line.toUtf8() + '\n';
-    if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        file.close();
-        QFile::remove(path);
-        fail(QStringLiteral("não foi possível gravar o arquivo de configuração %1").arg(path));
+    try {
+        // Owner-only from its creation on: the passwords are never readable by anybody else,
+        // not even for a moment. The file appears whole or not at all, and never replaces one.
+        files::AtomicFile file(path, QStringLiteral("o arquivo de configuração"),
+                               files::AtomicFile::IfExists::Refuse,
+                               files::AtomicFile::Access::OwnerOnly);
+        file.write(content.constData(), static_cast<std::size_t>(content.size()));
+        file.commit();
+    } catch (const files::FileError &e) {
+        fail(QString::fromUtf8(e.what()));
     }
 }
 

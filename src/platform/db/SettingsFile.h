@@ -29,9 +29,10 @@ inline constexpr char kSettingsFileName[] = "norva.conf";
 // The settings file that belongs to the database file `databasePath`: norva.conf in its folder.
 QString settingsPathFor(const QString &databasePath);
 
-// Writes `lines` ("NAME=value" each) to a new file at `path`, created with mode 0600. Fails with
-// SettingsError when the file exists already or cannot be written; a partly written file is
-// removed.
+// Writes `lines` ("NAME=value" each) to a new file at `path`, created with mode 0600, whole or
+// not at all (a temporary file in the same folder, synced, then renamed without replacing).
+// Fails with SettingsError when the file exists already or cannot be written; nothing is left
+// behind then.
 void writeSettings(const QString &path, const QStringList &lines);
 
 // The "NAME=value" lines of the file at `path`, in file order, blank lines left out. Fails with

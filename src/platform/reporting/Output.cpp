@@ -1,13 +1,13 @@
 // PDF, PNG and printer output of documents.
 #include "Output.h"
 
-#include "AtomicFile.h"
 #include "Document.h"
 #include "Generator_p.h"
 #include "PagePainter.h"
 #include "PdfWriter.h"
 #include "Report.h"
 #include "ReportError.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -67,9 +67,13 @@ void writePng(Document &document, int index, const QString &path, double dpi)
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
         throw ReportError(QStringLiteral("Não foi possível gerar a imagem %1.").arg(path));
-    AtomicFile file(path, QStringLiteral("a imagem"));
-    file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    file.commit();
+    try {
+        files::AtomicFile file(path, QStringLiteral("a imagem"));
+        file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        file.commit();
+    } catch (const files::FileError &e) {
+        throw ReportError(QString::fromUtf8(e.what()));
+    }
 }
 
 void print(Document &document, QPrinter &printer, const PageRange &range)

@@ -10,10 +10,10 @@
 // is placed by relative moves, summed in whole thousandths so that no rounding accumulates.
 #include "PdfWriter.h"
 
-#include "AtomicFile.h"
 #include "PdfFontFile_p.h"
 #include "ReportError.h"
 #include "TextMeasurer_p.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -905,7 +905,7 @@ public:
         file.commit();
     }
 
-    AtomicFile file;
+    files::AtomicFile file;
     TextMeasurer &measurer;
     z_stream zstream{};
     bool zInitialised = false;
@@ -927,14 +927,27 @@ public:
     std::vector<TextMeasurer::Glyph> glyphs;
 };
 
-PdfWriter::PdfWriter(const QString &path) : d(std::make_unique<Private>(path)) { }
+// A failure of the file itself reaches the caller as every failure of the engine does.
+template<class Step>
+auto asReportError(Step &&step)
+{
+    try {
+        return step();
+    } catch (const files::FileError &e) {
+        throw ReportError(QString::fromUtf8(e.what()));
+    }
+}
+
+PdfWriter::PdfWriter(const QString &path)
+    : d(asReportError([&] { return std::make_unique<Private>(path); }))
+{ }
 
 PdfWriter::~PdfWriter() = default;
 
 void PdfWriter::addPage(const Page &page)
 {
     try {
-        d->addPage(page);
+        asReportError([&] { d->addPage(page); });
     } catch (...) {
         d->file.discard();
         throw;
@@ -954,7 +967,7 @@ std::uint64_t PdfWriter::size() const
 void PdfWriter::finish(const PdfInfo &info)
 {
     try {
-        d->finish(info);
+        asReportError([&] { d->finish(info); });
     } catch (...) {
         d->file.discard();
         throw;

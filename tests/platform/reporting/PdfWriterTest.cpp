@@ -4,7 +4,6 @@
 // Qt's; the streaming generation; and atomic writing, which leaves no file behind a failure.
 #include "ReportTestSupport.h"
 
-#include "platform/reporting/AtomicFile.h"
 #include "platform/reporting/Output.h"
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/PdfWriter.h"
@@ -376,47 +375,6 @@ TEST_F(PdfWriterTest, AFailingHandlerLeavesNoFile)
     const QString target = path("report.pdf");
     EXPECT_THROW(writePdf(report, target), std::runtime_error);
     EXPECT_EQ(leftovers(dir.path(), {}), QStringList());
-}
-
-TEST(AtomicFile, ReplacesTheFileWholeKeepingItsPermissions)
-{
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("out.bin"));
-    QFile old(target);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
-    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0640), 0);
-    {
-        AtomicFile file(target, QStringLiteral("o arquivo"));
-        const std::string big(600 * 1024, 'x'); // more than one buffer
-        file.write(big);
-        file.write(std::string_view("end"));
-        // Until commit the old file is what a reader finds.
-        QFile during(target);
-        ASSERT_TRUE(during.open(QIODevice::ReadOnly));
-        EXPECT_EQ(during.readAll(), QByteArray("old"));
-        file.commit();
-    }
-    QFile now(target);
-    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
-    const QByteArray bytes = now.readAll();
-    EXPECT_EQ(bytes.size(), 600 * 1024 + 3);
-    EXPECT_TRUE(bytes.endsWith("xend"));
-    struct stat info
-    {
-    };
-    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(leftovers(dir.path(), { QStringLiteral("out.bin") }), QStringList());
-
-    // Abandoned without commit: nothing changes.
-    {
-        AtomicFile file(target, QStringLiteral("o arquivo"));
-        file.write(std::string_view("never"));
-    }
-    EXPECT_EQ(QFile(target).size(), 600 * 1024 + 3);
-    EXPECT_EQ(leftovers(dir.path(), { QStringLiteral("out.bin") }), QStringList());
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 // Temporary file, checked writes, sync and rename.
-#include "AtomicFile.h"
-
-#include "ReportError.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace norva::reporting {
+namespace norva::files {
 
 namespace {
 
@@ -64,7 +63,8 @@ QString systemErrorText(int error)
     }
 }
 
-AtomicFile::AtomicFile(const QString &path, const QString &what) : m_path(path), m_what(what)
+AtomicFile::AtomicFile(const QString &path, const QString &what, IfExists ifExists, Access access)
+    : m_path(path), m_what(what), m_ifExists(ifExists)
 {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
@@ -74,12 +74,13 @@ AtomicFile::AtomicFile(const QString &path, const QString &what) : m_path(path),
     mode_t mode = 0666 & ~currentUmask();
     if (::stat(target.constData(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode))
-            throw ReportError(
-                    QStringLiteral(
-                            "Não foi possível gravar %1 %2: o nome não é de um arquivo comum.")
-                            .arg(m_what, m_path));
+            failWith(QStringLiteral("o nome não é de um arquivo comum"));
+        if (ifExists == IfExists::Refuse)
+            failWith(QStringLiteral("o arquivo já existe"));
         mode = existing.st_mode & 07777;
     }
+    if (access == Access::OwnerOnly)
+        mode = S_IRUSR | S_IWUSR;
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     m_temporary = folder.toStdString() + "/." + QFile::encodeName(info.fileName()).toStdString()
             + ".XXXXXX";
@@ -113,9 +114,14 @@ void AtomicFile::discard() noexcept
 
 void AtomicFile::fail(int error)
 {
+    failWith(systemErrorText(error));
+}
+
+void AtomicFile::failWith(const QString &reason)
+{
     discard();
-    throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: %3.")
-                              .arg(m_what, m_path, systemErrorText(error)));
+    throw FileError(
+            QStringLiteral("Não foi possível gravar %1 %2: %3.").arg(m_what, m_path, reason));
 }
 
 void AtomicFile::flushBuffer()
@@ -140,8 +146,7 @@ void AtomicFile::flushBuffer()
 void AtomicFile::write(const char *data, std::size_t length)
 {
     if (m_fd < 0)
-        throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: o arquivo já foi fechado.")
-                                  .arg(m_what, m_path));
+        failWith(QStringLiteral("o arquivo já foi fechado"));
     m_size += length;
     while (length > 0) {
         const std::size_t room = m_buffer.size() - m_used;
@@ -158,8 +163,7 @@ void AtomicFile::write(const char *data, std::size_t length)
 void AtomicFile::commit()
 {
     if (m_fd < 0)
-        throw ReportError(QStringLiteral("Não foi possível gravar %1 %2: o arquivo já foi fechado.")
-                                  .arg(m_what, m_path));
+        failWith(QStringLiteral("o arquivo já foi fechado"));
     flushBuffer();
     if (::fsync(m_fd) != 0)
         fail(errno);
@@ -168,8 +172,28 @@ void AtomicFile::commit()
     if (::close(fd) != 0)
         fail(errno);
     const QByteArray target = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
-    if (::rename(m_temporary.c_str(), target.constData()) != 0)
-        fail(errno);
+    if (m_ifExists == IfExists::Replace) {
+        if (::rename(m_temporary.c_str(), target.constData()) != 0)
+            fail(errno);
+    } else if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, target.constData(),
+                           RENAME_NOREPLACE)
+               != 0) {
+        int error = errno;
+        // A file system without the no-replace rename: a hard link fails the same way on an
+        // existing name, and the temporary name then goes.
+        if (error == EINVAL || error == ENOSYS) {
+            if (::link(m_temporary.c_str(), target.constData()) == 0) {
+                ::unlink(m_temporary.c_str());
+                error = 0;
+            } else {
+                error = errno;
+            }
+        }
+        if (error == EEXIST)
+            failWith(QStringLiteral("o arquivo já existe"));
+        if (error != 0)
+            fail(error);
+    }
     m_temporary.clear();
     // The rename itself reaches the disk with the folder's entry.
     const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
@@ -181,4 +205,4 @@ void AtomicFile::commit()
     m_buffer = {};
 }
 
-} // namespace norva::reporting
+} // namespace norva::files
