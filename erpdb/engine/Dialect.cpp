@@ -4,7 +4,11 @@
 #include "OracleErrors.h"
 #include "platform/db/DatabaseError.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <optional>
+#include <string>
 
 namespace norva::erpdb {
 
@@ -1013,6 +1017,170 @@ Tokens addNullOrdering(const Tokens &in)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Pass 6: correlated scalar subqueries of a query are evaluated once per value of what they
+// refer to. SQLite runs a correlated subquery again for every row that reaches it: for the
+// report's counts of an order's items, once per item row of the join, several times each. A
+// scalar subquery over plain tables whose every column is qualified becomes
+// NORVA_SUBQUERY('its text', outer values...), which runs the same statement with the outer
+// columns and parameters bound and keeps its last result for the last values (see
+// SubqueryCache.h). Only queries are rewritten: a statement that changes data may change what
+// a subquery counts while it runs.
+
+// Words a subquery of this form may hold besides names, literals and operators.
+bool isSubqueryKeyword(const Token &t)
+{
+    static const char *const words[] = { "SELECT",   "FROM", "WHERE", "AND",     "OR",    "NOT",
+                                         "NULL",     "IS",   "IN",    "BETWEEN", "LIKE",  "ESCAPE",
+                                         "CASE",     "WHEN", "THEN",  "ELSE",    "END",   "AS",
+                                         "DISTINCT", "ALL",  "GROUP", "BY",      "HAVING" };
+    for (const char *w : words)
+        if (t.is(w))
+            return true;
+    return false;
+}
+
+// The statement text and outer values of the subquery t[from..to) (SELECT up to its closing
+// parenthesis, exclusive), or nothing when it is not of the form that can be cached.
+struct CachedForm
+{
+    QString text;
+    Tokens arguments; // each outer value, separated by commas
+};
+
+std::optional<CachedForm> cachedForm(const Tokens &t, size_t from, size_t to)
+{
+    // The FROM clause: plain tables with optional aliases, at the subquery's own level.
+    size_t fromAt = to;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (t[i].is("SELECT") || t[i].is("UNION") || t[i].is("INTERSECT") || t[i].is("MINUS")
+            || t[i].is("EXCEPT"))
+            return std::nullopt; // nested or compound queries stay as written
+        if (t[i].is("FROM") && fromAt == to)
+            fromAt = i;
+    }
+    if (fromAt == to)
+        return std::nullopt;
+    QSet<QString> inner; // what an inner column is qualified with
+    size_t i = fromAt + 1;
+    for (;;) {
+        if (i >= to || !t[i].isName())
+            return std::nullopt;
+        QString table = t[i].name();
+        inner.insert(table);
+        inner.insert(table.section(QLatin1Char('.'), -1));
+        ++i;
+        if (i < to && t[i].isName() && !isClauseWord(t[i])) {
+            inner.insert(t[i].name());
+            ++i;
+        }
+        if (i < to && t[i].isOp(",")) {
+            ++i;
+            continue;
+        }
+        if (i == to || t[i].is("WHERE") || t[i].is("GROUP") || t[i].is("HAVING"))
+            break;
+        return std::nullopt; // a join, a derived table or something else
+    }
+    const size_t fromEnd = i;
+
+    CachedForm form;
+    Tokens body;
+    QHash<QString, int> outerIndex; // outer value text -> inner parameter number
+    const auto outerValue = [&](const Tokens &value) {
+        QString key;
+        for (const Token &v : value)
+            key += v.text + QLatin1Char(' ');
+        auto found = outerIndex.constFind(key);
+        if (found == outerIndex.constEnd()) {
+            found = outerIndex.insert(key, int(outerIndex.size()) + 1);
+            if (!form.arguments.empty())
+                form.arguments.push_back(op(","));
+            form.arguments.insert(form.arguments.end(), value.begin(), value.end());
+        }
+        return Token{ TokenKind::Parameter, QLatin1Char('?') + QString::number(*found) };
+    };
+    for (i = from; i < to; ++i) {
+        const Token &tok = t[i];
+        const bool inFromList = i > fromAt && i < fromEnd;
+        if (tok.isName() && i + 2 < to && t[i + 1].isOp(".") && t[i + 2].isName()) {
+            if (inner.contains(tok.name())) {
+                body.insert(body.end(), { tok, t[i + 1], t[i + 2] });
+            } else {
+                body.push_back(outerValue({ tok, t[i + 1], t[i + 2] }));
+            }
+            i += 2;
+            continue;
+        }
+        if (tok.kind == TokenKind::Parameter) {
+            body.push_back(outerValue({ tok }));
+            continue;
+        }
+        const bool functionName = i + 1 < to && t[i + 1].isOp("(");
+        const bool selectAlias = i < fromAt && i > from + 1 && i + 1 < to
+                && (t[i + 1].is("FROM") || t[i + 1].isOp(",")) && endsOperand(t[i - 1]);
+        if (tok.isName() && !inFromList && !functionName && !selectAlias
+            && !(tok.isIdentifier() && isSubqueryKeyword(tok)))
+            return std::nullopt; // a column without its table: inner or outer, left to SQLite
+        body.push_back(tok);
+    }
+    if (outerIndex.isEmpty())
+        return std::nullopt; // not correlated: SQLite runs it once already
+    // Inside the literal, quotes are doubled.
+    form.text = QLatin1Char('\'')
+            + joinTokens(body).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return form;
+}
+
+Tokens cacheCorrelatedSubqueries(const Tokens &in)
+{
+    if (in.empty() || !in.front().is("SELECT"))
+        return in;
+    // The matching parenthesis of each opening one, and the opening one around each token.
+    std::vector<size_t> match(in.size(), 0);
+    std::vector<size_t> enclosing(in.size(), std::string::npos);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < in.size(); ++i) {
+        enclosing[i] = open.empty() ? std::string::npos : open.back();
+        if (in[i].isOp("("))
+            open.push_back(i);
+        else if (in[i].isOp(")") && !open.empty()) {
+            match[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    const auto scalarContext = [&](size_t paren) {
+        if (paren == 0)
+            return false;
+        const Token &before = in[paren - 1];
+        if (before.isOp("(") || isComparison(before) || before.isOp("+") || before.isOp("-")
+            || before.isOp("*") || before.isOp("/"))
+            return true;
+        // An argument of a function call: a comma inside the parentheses after a name.
+        const size_t call = enclosing[paren];
+        return before.isOp(",") && call != std::string::npos && call > 0 && in[call - 1].isName()
+                && !in[call - 1].is("IN") && !isClauseWord(in[call - 1]);
+    };
+    Tokens out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i].isOp("(") && i + 1 < in.size() && in[i + 1].is("SELECT") && scalarContext(i)) {
+            if (std::optional<CachedForm> form = cachedForm(in, i + 1, match[i])) {
+                out.push_back(ident(QStringLiteral("NORVA_SUBQUERY")));
+                out.push_back(op("("));
+                out.push_back(Token{ TokenKind::String, form->text });
+                out.push_back(op(","));
+                out.insert(out.end(), form->arguments.begin(), form->arguments.end());
+                out.push_back(op(")"));
+                i = match[i];
+                continue;
+            }
+        }
+        out.push_back(in[i]);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNumericText)
 {
@@ -1035,6 +1203,7 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
     tokens = checkTextComparisons(tokens, nonNumericText);
     tokens = rewriteExpressions(tokens);
     tokens = addNullOrdering(tokens);
+    tokens = cacheCorrelatedSubqueries(tokens);
     return joinTokens(tokens);
 }
 

@@ -22,6 +22,9 @@
 //    Oracle's column name (its text in capitals without blanks) as alias;
 //  - a column compared with a "?N" parameter whose value is text that is no number gets the
 //    check NORVA_CHECK_NUMBER, which fails with ORA-01722 when the column holds numbers.
+//  - in a query, a correlated scalar subquery over plain tables whose every column is
+//    qualified becomes NORVA_SUBQUERY('its text', outer values...), which answers from its
+//    last result for the same outer values (SubqueryCache.h).
 #pragma once
 
 #include "Tokenizer.h"

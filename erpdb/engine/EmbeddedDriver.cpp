@@ -9,6 +9,7 @@
 #include "PasswordHash.h"
 #include "ServerPackages.h"
 #include "SqliteSupport.h"
+#include "SubqueryCache.h"
 #include "platform/db/DatabaseError.h"
 
 #include <QFileInfo>
@@ -223,6 +224,7 @@ void configure(SessionState &session)
     registerOracleFunctions(db);
     registerOracleArithmetic(db);
     registerServerFunctions(session);
+    registerSubqueryCache(db);
     protectCredentials(session);
     // The report's correlated counts revisit the same index pages many times: a page cache of
     // 32 MiB and reading through a memory map (up to 1 GiB) spare the copies of the default

@@ -107,6 +107,32 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
         // Comments are dropped; quoted names keep their case.
         { "SELECT /*PRG#7851*/ razao_social \"Nome\" -- fim\nFROM x",
           "SELECT RAZAO_SOCIAL \"Nome\" FROM X" },
+        // A correlated scalar subquery over plain tables, every column qualified, is run with
+        // the outer values bound (outer columns and parameters alike, each once) and its last
+        // result kept.
+        { "select nvl((select count(1) from norva_mat.item_compra i where i.ano = oc.ano and "
+          "i.num = oc.num and i.tipo = 'A''B' and i.qtd > ?2 and i.min <= oc.ano), 0) n "
+          "from norva_mat.ordem_compra oc",
+          "SELECT NVL ( NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) \"COUNT(1)\" FROM "
+          "\"NORVA_MAT.ITEM_COMPRA\" I WHERE I . ANO = ?1 AND I . NUM = ?2 AND I . TIPO = "
+          "''A''''B'' AND I . QTD > ?3 AND I . MIN <= ?1' , OC . ANO , OC . NUM , ?2 ) , 0 ) N "
+          "FROM \"NORVA_MAT.ORDEM_COMPRA\" OC" },
+        { "select a.x from t a where a.y = (select max(b.y) from t b where b.k = a.k)",
+          "SELECT A . X FROM T A WHERE A . Y = NORVA_SUBQUERY ( 'SELECT MAX ( B . Y ) "
+          "\"MAX(B.Y)\" FROM T B WHERE B . K = ?1' , A . K )" },
+        // Left to SQLite: an unqualified column (inner or outer?), an uncorrelated subquery, IN,
+        // and any statement that changes data.
+        { "select nvl((select count(1) from t b where k = a.k), 0) n from t a",
+          "SELECT NVL ( ( SELECT COUNT ( 1 ) \"COUNT(1)\" FROM T B WHERE K = A . K ) , 0 ) N "
+          "FROM T A" },
+        { "select nvl((select count(1) from t b where b.k = 1), 0) n from t a",
+          "SELECT NVL ( ( SELECT COUNT ( 1 ) \"COUNT(1)\" FROM T B WHERE B . K = 1 ) , 0 ) N "
+          "FROM T A" },
+        { "select a.x from t a where a.k in (select b.k from t b where b.j = a.j)",
+          "SELECT A . X FROM T A WHERE A . K IN ( SELECT B . K FROM T B WHERE B . J = A . J )" },
+        { "update t a set a.n = (select count(1) from t b where b.k = a.k)",
+          "UPDATE T A SET A . N = ( SELECT COUNT ( 1 ) \"COUNT(1)\" FROM T B WHERE B . K = A . K "
+          ")" },
     };
     for (const RewriteCase &c : cases)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;

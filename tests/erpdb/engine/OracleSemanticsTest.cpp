@@ -281,6 +281,46 @@ TEST_F(OracleSemantics, StoredNumbersKeepTheirDigits)
     });
 }
 
+// Correlated subqueries are answered from their last result for the same outer values (see
+// the rewriter); the answers must be those of running them for every row.
+TEST_F(OracleSemantics, CorrelatedSubqueriesAnswerEveryRow)
+{
+    check({
+            { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie) "
+              "select 1, 'a' from dual union all select 1, 'b' from dual union all "
+              "select 2, 'c' from dual union all select 1, 'd' from dual",
+              {},
+              "(no rows)" },
+            // Keys 1, 1, 2, 1 in this order: the same key again, another, then the first again.
+            { "select c.chave, nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada d "
+              "where d.chave = c.chave), 0) n from norva_fis.ctb_inconsistencia_coletada c "
+              "order by c.especie",
+              {},
+              "1 | 3; 1 | 3; 2 | 1; 1 | 3" },
+            // A parameter inside, an outer column used twice, and no row (null).
+            { "select c.especie, nvl((select max(d.especie) from "
+              "norva_fis.ctb_inconsistencia_coletada d where d.chave > c.chave and d.chave < ?1 "
+              "and d.chave <> c.chave), '-') m from norva_fis.ctb_inconsistencia_coletada c "
+              "order by c.especie",
+              { Value::integer(3) },
+              "'a' | 'c'; 'b' | 'c'; 'c' | '-'; 'd' | 'c'" },
+            // In the WHERE clause of a join, reached once per joined row.
+            { "select count(*) from norva_fis.ctb_inconsistencia_coletada a, "
+              "norva_fis.ctb_inconsistencia_coletada b where a.chave = b.chave and "
+              "(select count(1) from norva_fis.ctb_inconsistencia_coletada d "
+              "where d.chave = a.chave) = 3",
+              {},
+              "9" },
+            // A failure inside is the query's failure.
+            { "select nvl((select to_number(d.especie) from norva_fis.ctb_inconsistencia_coletada "
+              "d where d.chave = c.chave and d.especie = 'c'), 0) n from "
+              "norva_fis.ctb_inconsistencia_coletada c where c.chave = 2",
+              {},
+              "ORA-01722: invalid number" },
+            { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
+    });
+}
+
 TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
 {
     check({

@@ -1,0 +1,21 @@
+// NORVA_SUBQUERY(text, values...): a correlated scalar subquery, as the rewriter turns it out of
+// a query (Dialect.cpp, pass 6). `text` is the subquery's own statement with ?1..?N where it
+// referred to the outer query's columns and parameters; the values are those, row by row.
+//
+// The statement is prepared once per execution of the query that holds it (it lives as SQLite's
+// auxiliary data of the constant text, which SQLite drops when the query is reset), and the
+// result for the last values is kept: a join that reaches the same order once per item asks
+// for the same count again and again, and gets it without running the subquery. Memory stays
+// flat, one row of values per subquery. The result is that of the subquery as SQLite runs it:
+// its first row's only column, null when it has no row. Only a read-only statement of one
+// column is run.
+#pragma once
+
+#include <sqlite3.h>
+
+namespace norva::erpdb {
+
+// Registers NORVA_SUBQUERY on the connection.
+void registerSubqueryCache(sqlite3 *db);
+
+} // namespace norva::erpdb
