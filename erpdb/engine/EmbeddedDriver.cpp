@@ -110,6 +110,7 @@ public:
     std::unique_ptr<db::DriverCursor> execute(const QString &sql,
                                               const std::vector<Value> &values) override
     {
+        ++m_session->statementsRun;
         const auto nonNumericText = [&values](int n) {
             if (n < 1 || static_cast<size_t>(n) > values.size()
                 || values[n - 1].type() != db::ValueType::Text)

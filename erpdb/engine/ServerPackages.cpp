@@ -63,9 +63,24 @@ void getEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
 void permissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     SessionState &s = sessionOf(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
         sqlite3_result_int(ctx, 0);
         return;
+    }
+    if (s.grantsAnsweredFor != s.statementsRun) {
+        s.grantsAnswered.clear();
+        s.grantsAnsweredFor = s.statementsRun;
+    }
+    const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    const double code = numeric ? sqlite3_value_double(argv[0]) : 0.0;
+    if (numeric) {
+        for (const auto &[known, granted] : s.grantsAnswered) {
+            if (known == code) {
+                sqlite3_result_int(ctx, granted ? 1 : 0);
+                return;
+            }
+        }
     }
     try {
         if (!s.permissionQuery) {
@@ -81,6 +96,11 @@ void permissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
             oracle::throwSqlite(s.db, SQLITE_ERROR);
         const bool granted = stepStatement(s.db, q);
         sqlite3_reset(q);
+        // A few companies at most: beyond that, start again rather than grow.
+        if (s.grantsAnswered.size() >= 256)
+            s.grantsAnswered.clear();
+        if (numeric)
+            s.grantsAnswered.emplace_back(code, granted);
         sqlite3_result_int(ctx, granted ? 1 : 0);
     } catch (const db::DatabaseError &e) {
         resultError(ctx, e.message());

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace norva::erpdb {
@@ -31,6 +33,12 @@ struct SessionState
     // every other statement is refused the account tables (see CredentialsAccess).
     bool credentialsOpen = false;
     StatementPtr permissionQuery; // prepared on first use of permissao_empresa
+    // Statements executed on the session so far; what permissao_empresa answered is kept for
+    // the statement that asked (a query asks once per row, for a handful of companies) and
+    // forgotten when the next statement starts, which may change the grants.
+    std::uint64_t statementsRun = 0;
+    std::uint64_t grantsAnsweredFor = 0;
+    std::vector<std::pair<double, bool>> grantsAnswered; // company code -> granted
     // Inconsistencies that the online accounting collected in the current block, written to
     // NORVA_FIS.CTB_INCONSISTENCIA_COLETADA when the block ends, whether it succeeds or fails
     // (the server collects them in an autonomous transaction: a failing block does not undo

@@ -45,6 +45,19 @@ TEST_F(PackagesTest, PermissaoEmpresaFollowsTheGrantsOfTheConnectedUser)
                  QStringLiteral("select codigo_empresa from norva_fis.empresa where "
                                 "norva.permissao_empresa(empresa.codigo_empresa) = 1 order by 1")),
             QStringLiteral("1; 2"));
+    // A grant given or taken away between two statements counts in the second: the answers a
+    // statement keeps are its own.
+    rows(*connection,
+         QStringLiteral("insert into norva.permissao_empresa (username, "
+                        "codigo_empresa) values ('NORVA', 3)"));
+    rows(*connection,
+         QStringLiteral("delete norva.permissao_empresa where username = 'NORVA' "
+                        "and codigo_empresa = 1"));
+    EXPECT_EQ(
+            rows(*connection,
+                 QStringLiteral("select codigo_empresa from norva_fis.empresa where "
+                                "norva.permissao_empresa(empresa.codigo_empresa) = 1 order by 1")),
+            QStringLiteral("2; 3"));
 }
 
 TEST_F(PackagesTest, MensagemErroTurnsKnownCodesIntoPortugueseMessages)
