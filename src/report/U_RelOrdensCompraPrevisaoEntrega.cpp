@@ -308,6 +308,9 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
     // The layout's bindings, in place before creation captures them: one handler for both.
     setOnClick(B_Visualiza, [this](QObject *sender) { B_VisualizaClick(sender); });
     setOnClick(B_Imprime, [this](QObject *sender) { B_VisualizaClick(sender); });
+    // Esc closes the window as B_Sair does, as in the module's other windows; Ctrl+L and
+    // Ctrl+P stay without action.
+    connectGuarded(Sair1, &QAction::triggered, this, [this] { B_Sair->click(); });
     F_RelOrdensCompraPrevisaoEntrega = this;
     runFormCreate();
 }

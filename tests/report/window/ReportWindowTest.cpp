@@ -460,16 +460,27 @@ TEST_F(ReportWindowTest, RequestMatchingNoRowStillShowsItsOutput)
 }
 
 // The pop-up menu's keys are bound to nothing on this form.
-TEST_F(ReportWindowTest, MenuKeysDoNothing)
+TEST_F(ReportWindowTest, CtrlLAndCtrlPDoNothingAndEscCloses)
 {
     form->setActiveControl(form->NumEdit1);
     QTest::keyClick(form->NumEdit1, Qt::Key_L, Qt::ControlModifier);
     QTest::keyClick(form->NumEdit1, Qt::Key_P, Qt::ControlModifier);
-    QTest::keyClick(form->NumEdit1, Qt::Key_Escape);
     EXPECT_EQ(previews, 0);
     EXPECT_TRUE(dialogs.printDialogs.empty());
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->queries().Q_RelatorioAnalitico.isOpen());
+
+    // With the company list open, Esc closes the list only; then the window.
+    form->setActiveControl(form->DBLookupComboBox1);
+    form->DBLookupComboBox1->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QWidget *list = QApplication::activePopupWidget();
+    QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClick(form->DBLookupComboBox1, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(previews, 0);
 }
 
 TEST_F(ReportWindowTest, SecondClickDuringARunDoesNothing)
