@@ -1,9 +1,12 @@
 // The banded generation: groups by break column with one row of look-ahead, bands kept
-// together on a page, page header and footer on every page, repeated group headers.
+// together on a page, group headers kept with their first detail, page header and footer on
+// every page, repeated group headers.
 #include "Generator_p.h"
 
 #include "Report.h"
 #include "ReportError.h"
+
+#include <algorithm>
 
 namespace norva::reporting {
 
@@ -84,6 +87,7 @@ void Generator::start()
         m_breakColumns.push_back(column);
     }
     m_groupActive.assign(groups.size(), false);
+    m_headerLayouts.assign(groups.size(), BandLayout{});
     for (const Band *band : m_report.bands()) {
         for (const auto &element : band->elements()) {
             const auto *sum = dynamic_cast<const RunningSumElement *>(element.get());
@@ -113,11 +117,8 @@ void Generator::processRow()
 {
     const auto &groups = m_report.groups();
     const int groupCount = static_cast<int>(groups.size());
-    for (int g = m_startGroupsFrom; g < groupCount; ++g) {
-        resetSums(g);
-        placeBand(groups[static_cast<std::size_t>(g)]->header());
-        m_groupActive[static_cast<std::size_t>(g)] = true;
-    }
+    if (m_startGroupsFrom < groupCount)
+        placeGroupHeaders(m_startGroupsFrom);
 
     addRowToSums();
     placeBand(m_report.detail());
@@ -147,6 +148,51 @@ void Generator::processRow()
     }
     m_data->next();
     m_startGroupsFrom = firstEnded;
+}
+
+void Generator::placeGroupHeaders(int first)
+{
+    const auto &groups = m_report.groups();
+    const int groupCount = static_cast<int>(groups.size());
+    // Each header's handler runs once, and each is laid out, before any is placed.
+    std::vector<int> shown;
+    double needed = 0.0;
+    for (int g = first; g < groupCount; ++g) {
+        resetSums(g);
+        const Band &header = groups[static_cast<std::size_t>(g)]->header();
+        if (header.beforePrint())
+            header.beforePrint()();
+        if (!header.isVisible())
+            continue;
+        BandLayout &layout = m_headerLayouts[static_cast<std::size_t>(g)];
+        layoutBand(header, layout);
+        if (layout.entries.empty() && layout.height <= 0.0)
+            continue;
+        shown.push_back(g);
+        needed += layout.height;
+    }
+    // Keep with next: headers that fit here but leave no room for their first detail go to the
+    // next page with it, rather than end this one.
+    const double detail = m_report.detail().height();
+    if (!shown.empty() && !m_bodyEmpty && m_cursor + needed <= m_bodyBottom + Epsilon
+        && m_cursor + needed + detail > m_bodyBottom + Epsilon) {
+        newPage();
+        for (int g : shown)
+            layoutBand(groups[static_cast<std::size_t>(g)]->header(),
+                       m_headerLayouts[static_cast<std::size_t>(g)]);
+    }
+    for (int g = first; g < groupCount; ++g) {
+        if (std::find(shown.begin(), shown.end(), g) != shown.end()) {
+            BandLayout &layout = m_headerLayouts[static_cast<std::size_t>(g)];
+            if (m_cursor + layout.height > m_bodyBottom + Epsilon && !m_bodyEmpty) {
+                newPage();
+                // Laid out again for what depends on the page (page number, print time).
+                layoutBand(groups[static_cast<std::size_t>(g)]->header(), layout);
+            }
+            placeLayout(layout);
+        }
+        m_groupActive[static_cast<std::size_t>(g)] = true;
+    }
 }
 
 void Generator::resetSums(int group)

@@ -43,6 +43,9 @@ private:
     // Runs the band's handler, lays it out and puts it on the page, moving it to the next
     // page when it does not fit in what is left.
     void placeBand(const Band &band);
+    // Places the headers of the groups that start with this row, from `first` in, moving them
+    // together to the next page when they would leave no room for the row's detail band.
+    void placeGroupHeaders(int first);
     void layoutBand(const Band &band, BandLayout &out);
     // Puts a laid-out band at the cursor, splitting it over pages only when it is taller than
     // the room of an empty page.
@@ -67,6 +70,7 @@ private:
     LayoutContext m_context;
     PageBuilder m_page;
     BandLayout m_layout; // the band being placed
+    std::vector<BandLayout> m_headerLayouts; // by group: the headers being placed
     BandLayout m_furniture; // page header, page footer and repeated headers, which a page
                             // break opens while m_layout is still being placed
     int m_pageNumber = 0;

@@ -259,6 +259,36 @@ TEST(ReportEngine, BandsThatDoNotFitMoveWholeToTheNextPage)
                 Tolerance);
 }
 
+TEST(ReportEngine, AGroupHeaderIsNeverTheLastLineOfAPage)
+{
+    Report report;
+    tallRowsLayout(report);
+    std::vector<MemoryDataSource::Row> rows;
+    for (int i = 1; i <= 24; ++i)
+        rows.push_back({ txt("a"), whole(i) });
+    for (int i = 25; i <= 26; ++i)
+        rows.push_back({ txt("b"), whole(i) });
+    MemoryDataSource data({ "G", "V" }, rows);
+    report.setDataSource(&data);
+    Group &group = report.addGroup(QStringLiteral("G"));
+    group.header().setHeight(4);
+    group.header().add<FieldElement>(Box{ 0, 0, 10, 4 }, QStringLiteral("G"), QString(), f8);
+    int headers = 0;
+    group.header().setBeforePrint([&] { ++headers; });
+
+    // Page 1: a's header and 24 rows take 244 of 254.3 mm; b's header would fit (248) but not
+    // its first row (258), so both open page 2.
+    Document document(report);
+    ASSERT_EQ(document.pageCount(), 2);
+    EXPECT_EQ(stringsOf(document.page(0)).back(), QStringLiteral("1"));
+    EXPECT_FALSE(stringsOf(document.page(0)).contains(QStringLiteral("b")));
+    EXPECT_EQ(stringsOf(document.page(1)).mid(0, 3), list({ "PH", "b", "25" }));
+    EXPECT_NEAR(findText(document.page(1), QStringLiteral("b")).top, Margin + 20, Tolerance);
+    EXPECT_NEAR(findText(document.page(1), QStringLiteral("25")).top, Margin + 24, Tolerance);
+    // Each header's handler ran once.
+    EXPECT_EQ(headers, 2);
+}
+
 TEST(ReportEngine, MarkedGroupHeadersRepeatOnFollowingPages)
 {
     Report report;
