@@ -9,6 +9,9 @@
 #include "module/ModuleError.h"
 #include "module/ModuleFormat.h"
 #include "module/U_Datamodule_Library.h"
+#include "platform/db/Session.h"
+
+#include <QGuiApplication>
 
 #include <utility>
 
@@ -34,6 +37,18 @@ void clearReferences()
     norva::lookup::F_PesquisaGlobal5Report = nullptr;
     norva::errors::F_Erro = nullptr;
     DataModule_Library = nullptr;
+}
+
+// The wait cursor while a statement of the module runs (opening a report, a lookup's search,
+// the name of a code); the override-cursor stack makes nested statements balance.
+void showWaitWhileRunning(bool running)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (running)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace
@@ -65,10 +80,15 @@ ModuleLibrary::ModuleLibrary()
         throw;
     }
     setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    m_previousObserver = norva::db::Session::instance().setStatementObserver(&showWaitWhileRunning);
 }
 
 ModuleLibrary::~ModuleLibrary()
 {
+    // The observer is code of this library, which is about to be unloaded.
+    norva::db::Session &session = norva::db::Session::instance();
+    if (session.statementObserver() == &showWaitWhileRunning)
+        session.setStatementObserver(m_previousObserver);
     clearReferences();
     m_application.reset();
 }

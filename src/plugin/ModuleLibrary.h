@@ -5,7 +5,8 @@
 // Load creates the module's application object (norva::ui::Application: the host's
 // QApplication, the hidden main window, ownership of the module-wide objects), then the
 // module-wide objects in their fixed order, each owned by the application object, then sets
-// the module-wide short date format "dd/mm/yyyy". Nothing connects to the database.
+// the module-wide short date format "dd/mm/yyyy" and shows the wait cursor while a statement
+// runs (the Session's statement observer, put back at unload). Nothing connects to the database.
 // Unload destroys the application object and with it whatever module-wide object is still
 // alive.
 //
@@ -58,6 +59,8 @@ public:
 
 private:
     std::unique_ptr<norva::ui::Application> m_application;
+    // The statement observer in place before this library showed its wait cursor.
+    norva::db::Session::StatementObserver m_previousObserver = nullptr;
 };
 
 } // namespace norva::module

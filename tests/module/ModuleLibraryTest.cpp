@@ -9,6 +9,8 @@
 #include "plugin/ModuleLibrary.h"
 #include "support/RecordingDialogs.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,6 +60,23 @@ TEST_F(ModuleLibraryTest, LoadCreatesTheApplicationAndTheDataModuleWithoutConnec
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_EQ(Application::instance(), nullptr);
     EXPECT_EQ(Session::instance().findDatabase(QStringLiteral("Data_Base")), nullptr);
+}
+
+TEST_F(ModuleLibraryTest, TheWaitCursorShowsWhileAStatementRunsUntilUnload)
+{
+    ASSERT_EQ(Session::instance().statementObserver(), nullptr);
+    {
+        ModuleLibrary library;
+        const Session::StatementObserver observer = Session::instance().statementObserver();
+        ASSERT_NE(observer, nullptr);
+        observer(true);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        observer(false);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // Its code goes with the library: the observer before it is back.
+    EXPECT_EQ(Session::instance().statementObserver(), nullptr);
 }
 
 TEST_F(ModuleLibraryTest, DBSyncMakesTheMainWindowAndHandsTheConnectionOver)

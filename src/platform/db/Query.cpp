@@ -71,8 +71,34 @@ void Query::open()
         throw DatabaseError(QStringLiteral("The statement returned no result set"));
 }
 
+namespace {
+
+// Tells the session's statement observer that a statement runs, for the life of the guard.
+class StatementRunning
+{
+public:
+    StatementRunning() : m_observer(Session::instance().statementObserver())
+    {
+        if (m_observer)
+            m_observer(true);
+    }
+    ~StatementRunning()
+    {
+        if (m_observer)
+            m_observer(false);
+    }
+    StatementRunning(const StatementRunning &) = delete;
+    StatementRunning &operator=(const StatementRunning &) = delete;
+
+private:
+    Session::StatementObserver m_observer;
+};
+
+} // namespace
+
 bool Query::execute()
 {
+    StatementRunning running;
     close();
     // Everything is built in locals and moved into the Query only once the first rows are
     // read, so a failure on the way releases the driver's statement and leaves no trace. The

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -28,6 +29,7 @@ struct Session::Private
     QHash<QString, Database *> databases;
     std::unordered_map<ConnectionHandle, std::shared_ptr<DriverConnection>> connections;
     ConnectionHandle lastHandle = 0;
+    std::atomic<StatementObserver> statementObserver{ nullptr };
 };
 
 Session &Session::instance()
@@ -160,6 +162,16 @@ int Session::connectionCount() const
 {
     std::lock_guard guard(d->lock);
     return int(d->connections.size());
+}
+
+Session::StatementObserver Session::setStatementObserver(StatementObserver observer)
+{
+    return d->statementObserver.exchange(observer);
+}
+
+Session::StatementObserver Session::statementObserver() const
+{
+    return d->statementObserver.load();
 }
 
 } // namespace norva::db

@@ -60,6 +60,14 @@ public:
     bool hasConnection(ConnectionHandle handle) const;
     int connectionCount() const;
 
+    // Told when a statement of a Query starts running (true) and when it has its first rows or
+    // failed (false), so that a user interface can show that it waits (the module shows the
+    // wait cursor). Null: nobody is told. Returns the observer it replaces; whoever installs
+    // one puts the previous back before its code goes (a module is unloaded).
+    using StatementObserver = void (*)(bool running);
+    StatementObserver setStatementObserver(StatementObserver observer);
+    StatementObserver statementObserver() const;
+
 private:
     Session();
     ~Session();

@@ -275,6 +275,34 @@ TEST_F(QueryTest, FieldViewFollowsTheCurrentRow)
     EXPECT_THROW(item.value(), DatabaseError);
 }
 
+// What the statement observer saw, in order ("+" running, "-" done).
+std::string observed;
+void observe(bool running)
+{
+    observed += running ? '+' : '-';
+}
+
+TEST_F(QueryTest, TheStatementObserverIsToldWhileEachStatementRuns)
+{
+    scriptGroups("select g", { { 1, "a" }, { 2, "b" } });
+    driver->state().failures.insert("select missing", "ORA-00942: table or view does not exist");
+    observed.clear();
+    const auto previous = Session::instance().setStatementObserver(&observe);
+    Query q("Data_Base");
+    q.setText("select g");
+    q.open();
+    EXPECT_EQ(observed, "+-");
+    q.next(); // reading on runs nothing new
+    EXPECT_EQ(observed, "+-");
+    q.setText("select missing");
+    EXPECT_THROW(q.open(), DatabaseError);
+    EXPECT_EQ(observed, "+-+-") << "a failure ends the wait too";
+    EXPECT_EQ(Session::instance().setStatementObserver(previous), &observe);
+    q.setText("select g");
+    q.open();
+    EXPECT_EQ(observed, "+-+-");
+}
+
 TEST_F(QueryTest, FailedOpenLeavesNoStatementBehindAndNoStatementInMessage)
 {
     const QString secret = "TOPSECRET29CHARSROLEPASSWORD1";
