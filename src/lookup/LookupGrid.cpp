@@ -1,12 +1,17 @@
 // The lookup dialogs' grid over a RowSetModel.
 #include "lookup/LookupGrid.h"
 
+#include "controls/CutText.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/RowSetModel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace norva::lookup {
 
@@ -41,6 +46,7 @@ void LookupGrid::showRows(norva::db::Query &query)
 {
     m_model->setRowSet(query.fetchAll());
     applyHiddenColumns();
+    fitColumns();
     setCurrentRow(rowCount() > 0 ? 0 : -1);
 }
 
@@ -130,6 +136,42 @@ void LookupGrid::applyHiddenColumns()
 {
     for (int c = 0; c < m_model->columnCount(); ++c)
         setColumnHidden(c, m_hidden.contains(rows().column(c).name.toUpper()));
+}
+
+void LookupGrid::fitColumns()
+{
+    m_fitPending = !isVisible();
+    if (m_fitPending)
+        return;
+    // Qt measures the titles and the rows in view (at most its precision's worth), so a long
+    // result is sized as fast as a short one.
+    resizeColumnsToContents();
+    const int widest = std::max(viewport()->width(), 60);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c) && columnWidth(c) > widest)
+            setColumnWidth(c, widest);
+}
+
+void LookupGrid::showEvent(QShowEvent *event)
+{
+    TDBGrid::showEvent(event);
+    if (m_fitPending)
+        fitColumns();
+}
+
+bool LookupGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        // The cell's text area: its width less the frame and the margins the style draws.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        norva::controls::showWholeTextIfCut(*help, viewport(), text, fontMetrics(),
+                                            visualRect(index).width() - 2 * margin);
+        return true;
+    }
+    return TDBGrid::viewportEvent(event);
 }
 
 void LookupGrid::mouseDoubleClickEvent(QMouseEvent *event)

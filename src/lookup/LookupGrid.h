@@ -1,6 +1,7 @@
 // LookupGrid: the read-only data grid of the lookup dialogs. It shows the rows of a lookup's
 // query (one column per result column, titled with the column name in bold, a row indicator,
-// resizable columns), keeps a current row that follows the keyboard and the mouse, and tells
+// resizable columns sized to their content but never wider than the grid, a cut cell's whole
+// text as its tooltip), keeps a current row that follows the keyboard and the mouse, and tells
 // its dialog of a click on a column title (with the column's name) and of a double-click.
 // Filtering and ordering are never done here: the dialogs run their statement again.
 #pragma once
@@ -66,9 +67,15 @@ Q_SIGNALS:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyHiddenColumns();
+    // Each shown column as wide as its title and values, at most as wide as the grid; until
+    // the grid is shown (and has its width), when it is.
+    void fitColumns();
+    bool m_fitPending = false;
 
     norva::db::RowSetModel *m_model = nullptr;
     norva::db::Query *m_query = nullptr;

@@ -5,6 +5,7 @@
 // the preview window, the printer or a batch caller.
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
 
+#include "controls/CutText.h"
 #include "controls/NumEdit.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "module/U_NORVA.h"
@@ -154,7 +155,8 @@ TF_RelOrdensCompraPrevisaoEntrega::TF_RelOrdensCompraPrevisaoEntrega(QWidget *pa
         return label;
     };
     const auto nameLabel = [area](const char *name, const QString &text) {
-        auto *label = new QLabel(text, area);
+        // A long name is cut at the label's width and shows whole as a tooltip.
+        auto *label = new norva::controls::CutTextLabel(text, area);
         label->setObjectName(QLatin1String(name));
         QFont bold = label->font();
         bold.setBold(true);

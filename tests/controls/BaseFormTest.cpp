@@ -1,10 +1,13 @@
 // The base windows of list windows: Enter in an edit, a data-aware grid, a multi-line field and
 // a plain item view; Escape closes the window, modal or not; the layout of the tool bar.
 #include "controls/C_Form5.h"
+#include "controls/CutText.h"
 #include "support/QtTestSupport.h"
 
 #include "platform/ui/Application.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -12,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -125,6 +129,26 @@ TEST_F(BaseFormTest, EscapeEndsTheModalShowingWithCancel)
     });
     EXPECT_EQ(form.exec(), QDialog::Rejected);
     EXPECT_FALSE(form.isVisible());
+}
+
+// A name cut at its label's width shows whole as a tooltip; one that fits shows none.
+TEST(CutTextLabelTest, ACutNameShowsWholeAsTheTooltip)
+{
+    norva::controls::CutTextLabel label;
+    label.setFixedWidth(80);
+    label.show();
+    const QString longName = QStringLiteral("Distribuidora de Materiais Elétricos Limitada");
+    const auto tooltip = [&] {
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&label, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    label.setText(longName);
+    EXPECT_EQ(tooltip(), longName);
+    label.setText(QStringLiteral("<Todos>"));
+    EXPECT_EQ(tooltip(), QString());
 }
 
 } // namespace

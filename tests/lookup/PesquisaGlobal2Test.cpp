@@ -10,12 +10,16 @@
 #include "plugin/ModuleLibrary.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 
@@ -335,6 +339,48 @@ TEST_F(PesquisaGlobal2Test, SearchTextAndCaseChoiceCarryOverAndSingleStyleShowsT
             },
             2, 4, 10);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n'));
+}
+
+// The text of the tooltip a pointer resting at `at` in `widget` gets; empty when none shows.
+QString toolTipAt(QWidget *widget, const QPoint &at)
+{
+    QToolTip::hideText();
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(PesquisaGlobal2Test, ColumnsFitTheirContentWithinTheGridAndCutCellsShowTheirText)
+{
+    // Wider than any lookup window.
+    const QString longName = QStringLiteral("Distribuidora de Materiais Elétricos, Hidráulicos e "
+                                            "de Construção do Vale do Rio Doce Limitada - ")
+                                     .repeated(3);
+    erp.exec(QStringLiteral("INSERT INTO \"NORVA_MAT.FORNECEDOR\" (CODIGO_FORNECEDOR, "
+                            "RAZAO_SOCIAL) VALUES (12, '%1')")
+                     .arg(longName)
+                     .toUtf8()
+                     .constData());
+    openSuppliers([&](TF_PesquisaGlobal2 &f) {
+        LookupGrid *grid = f.DBGrid1;
+        const int viewport = grid->viewport()->width();
+        // "Código" as wide as its title and short codes; the long name at most the grid.
+        EXPECT_LT(grid->columnWidth(1), grid->horizontalHeader()->defaultSectionSize());
+        EXPECT_LE(grid->columnWidth(0), viewport);
+        EXPECT_GT(grid->fontMetrics().horizontalAdvance(longName), viewport);
+        EXPECT_GT(grid->columnWidth(0),
+                  grid->fontMetrics().horizontalAdvance(QStringLiteral("Fornecedor Dez")));
+        const int longRow = int(column(grid, 0).indexOf(longName));
+        ASSERT_GE(longRow, 0);
+        grid->scrollTo(grid->model()->index(longRow, 0));
+        const QRect cut = grid->visualRect(grid->model()->index(longRow, 0));
+        EXPECT_EQ(toolTipAt(grid->viewport(), cut.center()), longName);
+        const int shortRow = int(column(grid, 0).indexOf(QStringLiteral("Peças_Sul")));
+        const QRect fits = grid->visualRect(grid->model()->index(shortRow, 0));
+        EXPECT_EQ(toolTipAt(grid->viewport(), fits.center()), QString());
+        key(&f, Qt::Key_Escape);
+    });
 }
 
 TEST_F(PesquisaGlobal2Test, RejectedSearchGoesToTheErrorHandlingWithTheCursorRestored)
