@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace norva::printing {
@@ -279,6 +280,8 @@ TF_Preview::TF_Preview(QWidget *owner)
     connectGuarded(AdrockComboBox1, &QComboBox::activated, this,
                    [this] { AdrockComboBox1Change(); });
     connectGuarded(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(); });
+    connectGuarded(ppViewer1, &ReportViewer::zoomStepRequested, this,
+                   [this](int steps) { zoomSteps(steps); });
     connectGuarded(ppViewer1, &ReportViewer::statusChanged, this,
                    [this] { ppViewer1StatusChange(); });
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
@@ -445,6 +448,42 @@ void TF_Preview::AdrockComboBox1Change()
     setActiveControl(NumEdit1);
 }
 
+void TF_Preview::zoomSteps(int steps)
+{
+    // The zoom in force as a percentage, whatever setting gave it.
+    constexpr double MmPerInch = 25.4;
+    double current = ppViewer1->scale() * MmPerInch / ppViewer1->logicalDpiX() * 100.0;
+    int chosen = -1;
+    for (int step = 0; step < std::abs(steps); ++step) {
+        int best = -1;
+        for (int i = 0; i < AdrockComboBox1->count(); ++i) {
+            const ZoomEntry *entry = nullptr;
+            for (const ZoomEntry &e : ZoomEntries)
+                if (AdrockComboBox1->itemText(i) == QString::fromUtf8(e.text))
+                    entry = &e;
+            // The percentages written as such ("Tamanho Normal" is "100%" again).
+            if (!entry || entry->setting != ReportViewer::ZoomSetting::Percentage
+                || !AdrockComboBox1->itemText(i).endsWith(QLatin1Char('%')))
+                continue;
+            const int p = entry->percentage;
+            const bool further = steps > 0 ? p > current + 0.5 : p < current - 0.5;
+            if (!further)
+                continue;
+            if (best < 0 || (steps > 0 ? p < best : p > best)) {
+                best = p;
+                chosen = i;
+            }
+        }
+        if (best < 0)
+            break;
+        current = best;
+    }
+    if (chosen < 0)
+        return;
+    AdrockComboBox1->setCurrentIndex(chosen);
+    AdrockComboBox1Change();
+}
+
 void TF_Preview::ppViewer1PageChange()
 {
     NumEdit1->setValue(ppViewer1->absolutePageNo());
@@ -482,6 +521,8 @@ void TF_Preview::Imprime1Click()
 void TF_Preview::Irparapgina1Click()
 {
     setActiveControl(NumEdit1);
+    // The number selected, so that typing replaces it.
+    NumEdit1->selectAll();
 }
 
 void TF_Preview::Zoom1Click()

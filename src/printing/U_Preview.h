@@ -88,6 +88,9 @@ public:
     void SpeedButton5Click();
     void SpeedButton6Click();
     void AdrockComboBox1Change();
+    // Ctrl+wheel over the page: `steps` entries of the zoom list's percentages in or out from
+    // the zoom in force, the list showing the entry chosen.
+    void zoomSteps(int steps);
     void ppViewer1PageChange();
     void ppViewer1StatusChange();
     void B_ImprimeClick();

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,13 @@ TEST_F(PreviewTest, FocusKeysOfTheMenu)
     press(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(focused(), form->NumEdit1);
     EXPECT_EQ(dialogs->beeps, 0);
+    // Ctrl+G selects the number, so typing replaces it.
+    form->NumEdit1->deselect();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(form->NumEdit1->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(form->NumEdit1, QStringLiteral("2"));
+    EXPECT_EQ(form->NumEdit1->text(), QStringLiteral("2"));
     // Coming back to the page number field does not generate the report again.
     EXPECT_EQ(sample.generations, 1);
 }
@@ -366,6 +374,49 @@ INSTANTIATE_TEST_SUITE_P(
                 KeyCase{ "DownAtThePageEnd", Qt::Key_Down, None, 2, At::End, 2, At::End, 0 },
                 KeyCase{ "OtherKey", Qt::Key_F5, None, 2, At::Middle, 2, At::Middle, 0 }),
         [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+// A turn of the mouse wheel over the page, `notches` down (negative: up).
+void wheel(QWidget *viewport, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPoint at = viewport->rect().center();
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(),
+                      QPoint(0, -notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+TEST_F(PreviewTest, TheWheelScrollsOnFromPageToPageAndCtrlWheelZooms)
+{
+    QWidget *area = viewer().viewport();
+    // Down to the foot of page 1, then on into page 2 at its top.
+    int turns = 0;
+    while (vertical().value() < vertical().maximum() && ++turns < 200)
+        wheel(area, 1);
+    ASSERT_EQ(viewer().absolutePageNo(), 1);
+    wheel(area, 1);
+    EXPECT_EQ(viewer().absolutePageNo(), 2);
+    EXPECT_EQ(vertical().value(), 0);
+    EXPECT_EQ(form->NumEdit1->text(), QStringLiteral("2"));
+    // Up from the top of page 2: the foot of page 1.
+    wheel(area, -1);
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    EXPECT_EQ(vertical().value(), vertical().maximum());
+    // At the top of page 1 the wheel goes nowhere else.
+    vertical().setValue(0);
+    wheel(area, -1);
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+
+    // Ctrl+wheel steps through the zoom list's percentages from the zoom in force.
+    form->AdrockComboBox1->setCurrentIndex(form->AdrockComboBox1->findText(QStringLiteral("75%")));
+    form->AdrockComboBox1Change();
+    wheel(area, -1, Qt::ControlModifier); // away from the reader: in
+    EXPECT_EQ(form->AdrockComboBox1->currentText(), QStringLiteral("100%"));
+    EXPECT_EQ(viewer().zoomPercentage(), 100);
+    wheel(area, 2, Qt::ControlModifier);
+    EXPECT_EQ(form->AdrockComboBox1->currentText(), QStringLiteral("50%"));
+    EXPECT_EQ(viewer().zoomPercentage(), 50);
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+}
 
 TEST_F(PreviewTest, LeftAndRightScrollSideways)
 {

@@ -8,12 +8,14 @@
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Dispatch.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +152,42 @@ QString ReportViewer::pageStatus() const
                 .arg(m_pageIndex + 1)
                 .arg(m_document->generatedPageCount());
     return QStringLiteral("Página %1").arg(m_pageIndex + 1);
+}
+
+void ReportViewer::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // One step per notch (120 eighths of a degree), a touchpad's small deltas gathered.
+        m_zoomWheel += delta;
+        const int steps = m_zoomWheel / QWheelEvent::DefaultDeltasPerStep;
+        m_zoomWheel -= steps * QWheelEvent::DefaultDeltasPerStep;
+        if (steps != 0)
+            emit zoomStepRequested(steps);
+        event->accept();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    if (m_document && m_pageIndex >= 0 && delta != 0) {
+        // A page that fails to generate is told by the dispatch, as a click's failure is; the
+        // page on display stays.
+        if (delta < 0 && bar->value() >= bar->maximum()) {
+            // Past the page's end: on to the top of the next page, when there is one.
+            norva::ui::dispatch([this] { gotoPage(m_pageIndex + 2); });
+            event->accept();
+            return;
+        }
+        if (delta > 0 && bar->value() <= bar->minimum() && m_pageIndex > 0) {
+            // Above the page's top: on to the foot of the previous page.
+            norva::ui::dispatch([this] {
+                gotoPage(m_pageIndex);
+                verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+            });
+            event->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void ReportViewer::setZoomSetting(ZoomSetting setting)

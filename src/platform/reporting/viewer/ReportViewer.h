@@ -102,12 +102,18 @@ signals:
     void pageChanged();
     // status() has a new text. While pages are generated it is sent for each page.
     void statusChanged();
+    // Ctrl+wheel: the user asks for `steps` zoom steps in (positive) or out (negative). The
+    // viewer's owner knows its zoom choices and applies the step.
+    void zoomStepRequested(int steps);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
+    // The wheel scrolls on from one page into the next (or the previous) without stopping at
+    // the page's end; with Ctrl it asks for zoom steps.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     // Makes pages of document one by one, telling each in the status, until page `index`
@@ -133,6 +139,7 @@ private:
     QString m_status;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
+    int m_zoomWheel = 0; // Ctrl+wheel turned short of a whole step
 
     // The page on display at the zoom in force; rebuilt when either changes.
     QPixmap m_pixmap;
