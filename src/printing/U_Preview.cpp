@@ -3,6 +3,8 @@
 // and closing.
 #include "printing/U_Preview.h"
 
+#include "printing/PreviewSearch.h"
+
 #include "controls/FormFont.h"
 
 #include "controls/NumEdit.h"
@@ -246,6 +248,8 @@ TF_Preview::TF_Preview(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
+    SearchBar = new PreviewSearch(ppViewer1, this);
+    layout->addWidget(SearchBar);
     layout->addWidget(ppViewer1, 1);
     layout->addWidget(Panel1);
 
@@ -282,6 +286,8 @@ TF_Preview::TF_Preview(QWidget *owner)
     connectGuarded(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(); });
     connectGuarded(ppViewer1, &ReportViewer::zoomStepRequested, this,
                    [this](int steps) { zoomSteps(steps); });
+    connectGuarded(SearchBar, &PreviewSearch::countChanged, this,
+                   [this] { ppViewer1StatusChange(); });
     connectGuarded(ppViewer1, &ReportViewer::statusChanged, this,
                    [this] { ppViewer1StatusChange(); });
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
@@ -324,6 +330,8 @@ void TF_Preview::contextMenuEvent(QContextMenuEvent *event)
 bool TF_Preview::keyPressPreview(QKeyEvent *event)
 {
     if (Form::keyPressPreview(event))
+        return true;
+    if (searchKey(event))
         return true;
     const QKeySequence pressed(event->keyCombination());
     for (QAction *item : PopupMenu1->actions()) {
@@ -489,9 +497,47 @@ void TF_Preview::ppViewer1PageChange()
     NumEdit1->setValue(ppViewer1->absolutePageNo());
 }
 
+bool TF_Preview::searchKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_F && modifiers == Qt::ControlModifier) {
+        SearchBar->open();
+        return true;
+    }
+    if (key == Qt::Key_F3 && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        if (!SearchBar->isVisible())
+            SearchBar->open();
+        else if (modifiers == Qt::ShiftModifier)
+            SearchBar->previous();
+        else
+            SearchBar->next();
+        return true;
+    }
+    if (focusWidget() != SearchBar->Edit)
+        return false;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        SearchBar->next();
+        return true;
+    }
+    if (key == Qt::Key_Return && modifiers == Qt::ShiftModifier) {
+        SearchBar->previous();
+        return true;
+    }
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        // Esc in the search field closes the search; elsewhere it still closes the window.
+        SearchBar->close();
+        setActiveControl(NumEdit1);
+        return true;
+    }
+    return false;
+}
+
 void TF_Preview::ppViewer1StatusChange()
 {
-    L_Status->setText(ppViewer1->status());
+    const QString count = SearchBar ? SearchBar->countText() : QString();
+    L_Status->setText(count.isEmpty() ? ppViewer1->status()
+                                      : ppViewer1->status() + QStringLiteral(" — ") + count);
     // Generation runs without returning to the event loop, so the line is painted here to tell
     // which page is being made; a few times a second is enough for the eye, and painting it
     // for every page would slow down a long run to the last page.

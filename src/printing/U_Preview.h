@@ -34,6 +34,8 @@ class ReportViewer;
 
 namespace norva::printing {
 
+class PreviewSearch;
+
 class TF_Preview : public norva::ui::Form
 {
     Q_OBJECT
@@ -66,6 +68,8 @@ public:
     QLabel *Label3 = nullptr;
     QComboBox *AdrockComboBox1 = nullptr;
     norva::reporting::ReportViewer *ppViewer1 = nullptr;
+    // The search bar under the toolbar, hidden until Ctrl+F.
+    PreviewSearch *SearchBar = nullptr;
     QFrame *Panel1 = nullptr; // status line
     QLabel *L_Status = nullptr;
     QMenu *PopupMenu1 = nullptr;
@@ -108,6 +112,9 @@ protected:
     bool keyPressPreview(QKeyEvent *event) override;
 
 private:
+    // Ctrl+F opens the search bar; F3 and Shift+F3 go to the next and previous match; in the
+    // search field Enter goes to the next match and Esc closes the bar. True when taken.
+    bool searchKey(QKeyEvent *event);
     // Since the status line was last painted while pages were being made.
     QElapsedTimer m_statusPainted;
 };

@@ -8,6 +8,7 @@
 #include "controls/NumEdit.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/viewer/ReportViewer.h"
+#include "printing/PreviewSearch.h"
 #include "printing/U_Preview.h"
 #include "support/UiTestFixture.h"
 
@@ -416,6 +417,66 @@ TEST_F(PreviewTest, TheWheelScrollsOnFromPageToPageAndCtrlWheelZooms)
     EXPECT_EQ(form->AdrockComboBox1->currentText(), QStringLiteral("50%"));
     EXPECT_EQ(viewer().zoomPercentage(), 50);
     EXPECT_EQ(viewer().absolutePageNo(), 1);
+}
+
+TEST_F(PreviewTest, SearchFindsTextAcrossPagesWithoutHoldingTheWindow)
+{
+    using norva::printing::PreviewSearch;
+    PreviewSearch &search = *form->SearchBar;
+    EXPECT_FALSE(search.isVisible());
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(search.isVisible());
+    EXPECT_EQ(focused(), search.Edit);
+    // "Linha 5" and "Linha 50" to "Linha 59": page 1 has 5, page 2 50 to 52, page 3 53 to 59.
+    QTest::keyClicks(search.Edit, QStringLiteral("linha 5"));
+    // The pages are searched from the event loop, not while the key is handled.
+    EXPECT_TRUE(search.isSearching());
+    EXPECT_TRUE(search.countText().endsWith(QStringLiteral("(procurando...)")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.isSearching(); }));
+    EXPECT_EQ(search.matchCount(), 11);
+    EXPECT_EQ(search.countText(), QStringLiteral("0 de 11 ocorrências"));
+    EXPECT_EQ(viewer().document()->generatedPageCount(), 4);
+
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        int highlightsOnPage;
+        int current; // on the page
+        const char *count;
+    } steps[] = {
+        { "Enter", Qt::Key_Return, Qt::NoModifier, 1, 1, 0, "1 de 11 ocorrências" },
+        { "F3", Qt::Key_F3, Qt::NoModifier, 2, 3, 0, "2 de 11 ocorrências" },
+        { "F3 again", Qt::Key_F3, Qt::NoModifier, 2, 3, 1, "3 de 11 ocorrências" },
+        { "Shift+F3", Qt::Key_F3, Qt::ShiftModifier, 2, 3, 0, "2 de 11 ocorrências" },
+        { "Shift+F3 to page 1", Qt::Key_F3, Qt::ShiftModifier, 1, 1, 0, "1 de 11 ocorrências" },
+        { "Shift+F3 wraps to the last", Qt::Key_F3, Qt::ShiftModifier, 3, 7, 6,
+          "11 de 11 ocorrências" },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        press(step.key, step.modifiers);
+        EXPECT_EQ(viewer().absolutePageNo(), step.page);
+        EXPECT_EQ(int(viewer().highlights().size()), step.highlightsOnPage);
+        EXPECT_EQ(viewer().currentHighlight(), step.current);
+        EXPECT_EQ(search.countText(), QString::fromUtf8(step.count));
+        EXPECT_TRUE(form->L_Status->text().endsWith(QString::fromUtf8(step.count)))
+                << form->L_Status->text().toStdString();
+    }
+    // The current match lies inside the text it found.
+    const QRectF box = viewer().highlights()[std::size_t(viewer().currentHighlight())];
+    EXPECT_GT(box.width(), 1.0);
+    EXPECT_GT(box.height(), 1.0);
+
+    // Esc in the search field closes the search, not the window.
+    search.Edit->setFocus();
+    QTest::keyClick(search.Edit, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(search.isVisible());
+    EXPECT_TRUE(viewer().highlights().empty());
+    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 3 de 4"));
 }
 
 TEST_F(PreviewTest, LeftAndRightScrollSideways)

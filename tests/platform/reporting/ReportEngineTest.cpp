@@ -5,6 +5,7 @@
 
 #include "platform/reporting/Document.h"
 #include "platform/reporting/ReportError.h"
+#include "platform/reporting/TextSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,29 @@ TEST(ReportEngine, AGroupHeaderIsNeverTheLastLineOfAPage)
     EXPECT_NEAR(findText(document.page(1), QStringLiteral("25")).top, Margin + 24, Tolerance);
     // Each header's handler ran once.
     EXPECT_EQ(headers, 2);
+}
+
+TEST(ReportEngine, SearchedTextIsFoundWhereItIsDrawn)
+{
+    Report report;
+    pinReport(report);
+    report.detail().setHeight(10.0);
+    report.detail().add<TextElement>(Box{ 10, 2, 80, 4 }, QStringLiteral("Total de total"), f8);
+    MemoryDataSource data({ "V" }, { { whole(1) } });
+    report.setDataSource(&data);
+    Document document(report);
+    const Page &page = document.page(0);
+    const PlacedText run = findText(page, QStringLiteral("Total de total"));
+
+    // Letter case aside, both occurrences, each box over its letters.
+    const std::vector<QRectF> boxes = norva::reporting::findMatches(page, QStringLiteral("TOTAL"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NEAR(boxes[0].left(), run.x, Tolerance);
+    EXPECT_NEAR(boxes[0].width(), measuredWidth(f8, QStringLiteral("Total")), Tolerance);
+    EXPECT_NEAR(boxes[1].left(), run.x + measuredWidth(f8, QStringLiteral("Total de ")), Tolerance);
+    EXPECT_NEAR(boxes[0].top(), run.baseline - ascentOf(f8), Tolerance);
+    EXPECT_TRUE(norva::reporting::findMatches(page, QStringLiteral("ausente")).empty());
+    EXPECT_TRUE(norva::reporting::findMatches(page, QString()).empty());
 }
 
 TEST(ReportEngine, MarkedGroupHeadersRepeatOnFollowingPages)

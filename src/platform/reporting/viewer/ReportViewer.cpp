@@ -73,6 +73,8 @@ void ReportViewer::generate()
     m_document = std::move(document);
     ++m_documentSerial;
     m_pageIndex = -1;
+    m_highlights.clear();
+    m_currentHighlight = -1;
     showPage(0);
 }
 
@@ -126,6 +128,10 @@ void ReportViewer::gotoPage(int page)
 void ReportViewer::showPage(int index)
 {
     const bool other = index != m_pageIndex;
+    if (other) {
+        m_highlights.clear();
+        m_currentHighlight = -1;
+    }
     m_pageIndex = index;
     layoutScrollBars();
     if (other)
@@ -304,7 +310,42 @@ void ReportViewer::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
     if (!m_document || m_pageIndex < 0)
         return;
-    painter.drawPixmap(pageRect().topLeft(), pagePixmap());
+    const QRect page = pageRect();
+    painter.drawPixmap(page.topLeft(), pagePixmap());
+    const double s = scale();
+    for (std::size_t i = 0; i < m_highlights.size(); ++i) {
+        const QRectF &box = m_highlights[i];
+        const QRectF pixels(page.left() + box.left() * s, page.top() + box.top() * s,
+                            box.width() * s, box.height() * s);
+        const bool current = int(i) == m_currentHighlight;
+        // Translucent, so the text stays legible under it.
+        painter.fillRect(pixels, current ? QColor(255, 140, 0, 150) : QColor(255, 230, 0, 110));
+    }
+}
+
+void ReportViewer::setHighlights(std::vector<QRectF> boxes, int current)
+{
+    m_highlights = std::move(boxes);
+    m_currentHighlight = current;
+    viewport()->update();
+}
+
+void ReportViewer::ensureVisible(const QRectF &box)
+{
+    if (m_pageIndex < 0)
+        return;
+    const double s = scale();
+    // Positions in the scrolled contents: the page starts PageGap pixels in.
+    const auto bring = [](QScrollBar *bar, double from, double to, int visible) {
+        const int start = int(std::floor(from)) + PageGap;
+        const int end = int(std::ceil(to)) + PageGap;
+        if (start < bar->value())
+            bar->setValue(std::max(0, start - visible / 4));
+        else if (end > bar->value() + visible)
+            bar->setValue(std::min(bar->maximum(), end - visible + visible / 4));
+    };
+    bring(verticalScrollBar(), box.top() * s, box.bottom() * s, viewport()->height());
+    bring(horizontalScrollBar(), box.left() * s, box.right() * s, viewport()->width());
 }
 
 void ReportViewer::resizeEvent(QResizeEvent *)

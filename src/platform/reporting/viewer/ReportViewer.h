@@ -18,9 +18,11 @@
 
 #include <QAbstractScrollArea>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace norva::reporting {
 
@@ -90,6 +92,15 @@ public:
     // Where the page on display lies in the viewport, in pixels; empty when none is shown.
     QRect pageRect() const;
 
+    // Boxes in millimetres on the page on display to mark (the matches of a search), the one
+    // at index `current` more strongly (-1: none). Showing another page or generating again
+    // clears them.
+    void setHighlights(std::vector<QRectF> boxes, int current);
+    const std::vector<QRectF> &highlights() const { return m_highlights; }
+    int currentHighlight() const { return m_currentHighlight; }
+    // Scrolls so that the box (millimetres, on the page on display) is in view.
+    void ensureVisible(const QRectF &box);
+
     // Prints the report: the platform's print dialog (Dialogs::printDialog, page range
     // enabled), then a new generation of the report to the chosen printer, pages of the chosen
     // range only (job name "Report"). The page on display does not change. Returns false when
@@ -140,6 +151,8 @@ private:
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     int m_zoomWheel = 0; // Ctrl+wheel turned short of a whole step
+    std::vector<QRectF> m_highlights;
+    int m_currentHighlight = -1;
 
     // The page on display at the zoom in force; rebuilt when either changes.
     QPixmap m_pixmap;
