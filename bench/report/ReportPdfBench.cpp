@@ -25,9 +25,9 @@
 #include "erpdb/demo/DemoDatabase.h"
 #include "erpdb/demo/DemoLogo.h"
 #include "erpdb/engine/EmbeddedDriver.h"
-#include "platform/db/SettingsFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/SettingsFile.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Output.h"
 #include "platform/reporting/PagePainter.h"
@@ -93,8 +93,7 @@ RelatorioRequest wholePeriod()
 
 void connect(const QString &databasePath)
 {
-    const QStringList settings =
-            norva::db::readSettings(norva::db::settingsPathFor(databasePath));
+    const QStringList settings = norva::db::readSettings(norva::db::settingsPathFor(databasePath));
     static norva::db::Database database(QStringLiteral("Data_Base"));
     QStringList params;
     for (const char *name : { "SERVER NAME", "USER NAME", "PASSWORD" })

@@ -91,6 +91,15 @@ private:
     std::vector<QImage> m_images;
 };
 
+// Where a part of the report starts on a page: its title and the top of its first band, in
+// mm from the paper's top edge.
+struct OutlineEntry
+{
+    QString title;
+    double top = 0.0;
+    bool operator==(const OutlineEntry &) const = default;
+};
+
 class Page
 {
 public:
@@ -108,9 +117,17 @@ public:
     std::vector<DisplayItem> items() const;
     void forEach(const std::function<void(const DisplayItem &)> &visit) const;
     // Memory the page takes: the object and its encoded items.
-    std::size_t byteSize() const { return sizeof(Page) + m_bytes.capacity(); }
+    std::size_t byteSize() const
+    {
+        return sizeof(Page) + m_bytes.capacity() + m_outline.capacity() * sizeof(OutlineEntry);
+    }
+
+    // The outline entries that start on this page, top to bottom.
+    const std::vector<OutlineEntry> &outline() const { return m_outline; }
+    void setOutline(std::vector<OutlineEntry> outline) { m_outline = std::move(outline); }
 
 private:
+    std::vector<OutlineEntry> m_outline;
     int m_number;
     std::shared_ptr<const PageResources> m_resources;
     std::vector<std::uint8_t> m_bytes;

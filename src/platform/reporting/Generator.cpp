@@ -5,8 +5,10 @@
 
 #include "Report.h"
 #include "ReportError.h"
+#include "ValueText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace norva::reporting {
 
@@ -189,6 +191,13 @@ void Generator::placeGroupHeaders(int first)
                 // Laid out again for what depends on the page (page number, print time).
                 layoutBand(groups[static_cast<std::size_t>(g)]->header(), layout);
             }
+            const Group &group = *groups[static_cast<std::size_t>(g)];
+            if (group.hasOutline()) {
+                const int column = m_breakColumns[static_cast<std::size_t>(g)];
+                m_pageOutline.push_back({ displayText(m_data->value(column), group.outlineFormat(),
+                                                      m_context.settings),
+                                          m_cursor });
+            }
             placeLayout(layout);
         }
         m_groupActive[static_cast<std::size_t>(g)] = true;
@@ -354,7 +363,9 @@ void Generator::closePage()
         for (const auto &entry : m_furniture.entries)
             put(entry, top);
     }
-    m_sink(m_page.finish(m_pageNumber, m_resources));
+    Page page = m_page.finish(m_pageNumber, m_resources);
+    page.setOutline(std::exchange(m_pageOutline, {}));
+    m_sink(std::move(page));
 }
 
 void Generator::newPage()

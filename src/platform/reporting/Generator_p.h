@@ -71,6 +71,7 @@ private:
     PageBuilder m_page;
     BandLayout m_layout; // the band being placed
     std::vector<BandLayout> m_headerLayouts; // by group: the headers being placed
+    std::vector<OutlineEntry> m_pageOutline; // the outline entries of the page being made
     BandLayout m_furniture; // page header, page footer and repeated headers, which a page
                             // break opens while m_layout is still being placed
     int m_pageNumber = 0;

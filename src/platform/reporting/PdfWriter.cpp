@@ -684,6 +684,53 @@ public:
         body += " 0 R>>";
         writeObject(pageId, body);
         pageIds.push_back(pageId);
+        for (const OutlineEntry &entry : page.outline())
+            bookmarks.push_back({ entry.title, pageId, pageHeight - milliPoints(entry.top) });
+    }
+
+    // The document outline (the viewer's bookmarks): one entry per outline entry of the pages,
+    // in page order, each opening its page at the entry's top. Returns the root's id, 0 when
+    // there is none.
+    int writeOutline()
+    {
+        if (bookmarks.empty())
+            return 0;
+        const int root = allocate();
+        std::vector<int> ids;
+        ids.reserve(bookmarks.size());
+        for (std::size_t i = 0; i < bookmarks.size(); ++i)
+            ids.push_back(allocate());
+        for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+            const Bookmark &b = bookmarks[i];
+            std::string item = "<</Title" + textString(b.title) + "/Parent ";
+            appendInt(item, root);
+            item += " 0 R";
+            if (i > 0) {
+                item += "/Prev ";
+                appendInt(item, ids[i - 1]);
+                item += " 0 R";
+            }
+            if (i + 1 < ids.size()) {
+                item += "/Next ";
+                appendInt(item, ids[i + 1]);
+                item += " 0 R";
+            }
+            item += "/Dest[";
+            appendInt(item, b.pageId);
+            item += " 0 R/XYZ 0 ";
+            appendPoints(item, b.top);
+            item += " null]>>";
+            writeObject(ids[i], item);
+        }
+        std::string dict = "<</Type/Outlines/First ";
+        appendInt(dict, ids.front());
+        dict += " 0 R/Last ";
+        appendInt(dict, ids.back());
+        dict += " 0 R/Count ";
+        appendInt(dict, static_cast<long long>(ids.size()));
+        dict += ">>";
+        writeObject(root, dict);
+        return root;
     }
 
     // --- the end of the document ---
@@ -876,7 +923,15 @@ public:
         dict += "/Producer(Norva)/CreationDate" + pdfDate(created) + ">>";
         writeObject(infoId, dict);
 
-        writeObject(1, "<</Type/Catalog/Pages 2 0 R>>");
+        const int outline = writeOutline();
+        if (outline == 0) {
+            writeObject(1, "<</Type/Catalog/Pages 2 0 R>>");
+        } else {
+            std::string catalog = "<</Type/Catalog/Pages 2 0 R/Outlines ";
+            appendInt(catalog, outline);
+            catalog += " 0 R/PageMode/UseOutlines>>";
+            writeObject(1, catalog);
+        }
 
         const std::uint64_t xref = file.size();
         std::string table = "xref\n0 ";
@@ -913,6 +968,13 @@ public:
     std::string packed;
     std::vector<std::uint64_t> offsets; // by object number
     std::vector<int> pageIds;
+    struct Bookmark
+    {
+        QString title;
+        int pageId;
+        long long top; // milli-points from the page's bottom edge
+    };
+    std::vector<Bookmark> bookmarks;
     std::vector<std::unique_ptr<PdfFont>> fonts;
     std::unordered_map<QString, PdfFont *> fontsByIdentity;
     const PageResources *fontSlotResources = nullptr;

@@ -44,9 +44,22 @@ public:
     const Band &header() const { return m_header; }
     const Band &footer() const { return m_footer; }
 
+    // An entry of the document's outline (the preview's index, the PDF's bookmarks) where each
+    // of the group's headers starts: the break value of the group's first row in this display
+    // format ("dd/mm/yyyy"). Off unless set.
+    void setOutline(const QString &displayFormat)
+    {
+        m_outline = true;
+        m_outlineFormat = displayFormat;
+    }
+    bool hasOutline() const { return m_outline; }
+    const QString &outlineFormat() const { return m_outlineFormat; }
+
 private:
     QString m_breakColumn;
     bool m_repeatHeader = false;
+    bool m_outline = false;
+    QString m_outlineFormat;
     Band m_header;
     Band m_footer;
 };

@@ -59,6 +59,8 @@ RelatorioAnaliticoLayout::RelatorioAnaliticoLayout(RelatorioQueries &queries,
 
     Group &ppGroup5 = m_report.addGroup(QStringLiteral("PREVISAO_ENTREGA"));
     ppGroup5.setRepeatHeader(true);
+    // Each delivery date is an entry of the outline: the preview's index, the PDF's bookmarks.
+    ppGroup5.setOutline(QStringLiteral("dd/mm/yyyy"));
     Group &ppGroup6 = m_report.addGroup(QStringLiteral("CODIGO_FORNECEDOR"));
     Group &ppGroup7 = m_report.addGroup(QStringLiteral("NUMERO_ORDEM_COMPRA"));
 

@@ -54,6 +54,8 @@ RelatorioSinteticoLayout::RelatorioSinteticoLayout(RelatorioQueries &queries,
 
     Group &ppGroup4 = m_report.addGroup(QStringLiteral("PREVISAO_ENTREGA"));
     ppGroup4.setRepeatHeader(true);
+    // Each delivery date is an entry of the outline: the preview's index, the PDF's bookmarks.
+    ppGroup4.setOutline(QStringLiteral("dd/mm/yyyy"));
 
     Band &ppGroupHeaderBand4 = ppGroup4.header();
     ppGroupHeaderBand4.setHeight(11.9);

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -214,6 +217,37 @@ TEST_F(PdfWriterTest, RunsEndWhereTheLayoutMeasuredThem)
         }
     }
     EXPECT_GT(checked, 50);
+}
+
+TEST_F(PdfWriterTest, GroupsMarkedForTheOutlineBecomeBookmarks)
+{
+    // One group per first letter of the name: "A" (rows 1, 2, 4, ...) and "Ó" interleave, so
+    // a group starts with every change.
+    Group &group = report.addGroup(QStringLiteral("RAZAO"));
+    group.header().setHeight(6);
+    group.setOutline(QString());
+    Document document(report);
+    std::vector<std::pair<QString, int>> expected; // title, 1-based page
+    for (int p = 0; document.hasPage(p); ++p)
+        for (const OutlineEntry &entry : document.page(p).outline())
+            expected.emplace_back(entry.title, p + 1);
+    ASSERT_GT(expected.size(), 50u);
+    ASSERT_GT(document.pageCount(), 1);
+
+    const QString pdf = path("outline.pdf");
+    writePdf(report, pdf);
+    const ToolResult json =
+            runTool(QStringLiteral("qpdf"),
+                    { QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdf });
+    ASSERT_EQ(json.exitCode, 0) << json.output.toStdString();
+    const QJsonArray outlines =
+            QJsonDocument::fromJson(json.output.toUtf8()).object().value("outlines").toArray();
+    ASSERT_EQ(std::size_t(outlines.size()), expected.size());
+    for (qsizetype i = 0; i < outlines.size(); ++i) {
+        const QJsonObject item = outlines[i].toObject();
+        EXPECT_EQ(item.value("title").toString(), expected[std::size_t(i)].first) << i;
+        EXPECT_EQ(item.value("destpageposfrom1").toInt(), expected[std::size_t(i)].second) << i;
+    }
 }
 
 TEST_F(PdfWriterTest, TheLogoIsOneObjectDrawnFromEveryPage)

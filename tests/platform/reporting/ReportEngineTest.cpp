@@ -274,6 +274,7 @@ TEST(ReportEngine, AGroupHeaderIsNeverTheLastLineOfAPage)
     Group &group = report.addGroup(QStringLiteral("G"));
     group.header().setHeight(4);
     group.header().add<FieldElement>(Box{ 0, 0, 10, 4 }, QStringLiteral("G"), QString(), f8);
+    group.setOutline(QString());
     int headers = 0;
     group.header().setBeforePrint([&] { ++headers; });
 
@@ -288,6 +289,11 @@ TEST(ReportEngine, AGroupHeaderIsNeverTheLastLineOfAPage)
     EXPECT_NEAR(findText(document.page(1), QStringLiteral("25")).top, Margin + 24, Tolerance);
     // Each header's handler ran once.
     EXPECT_EQ(headers, 2);
+    // The outline names each group where its header landed.
+    EXPECT_EQ(document.page(0).outline(),
+              (std::vector<OutlineEntry>{ { QStringLiteral("a"), Margin + 20 } }));
+    EXPECT_EQ(document.page(1).outline(),
+              (std::vector<OutlineEntry>{ { QStringLiteral("b"), Margin + 20 } }));
 }
 
 TEST(ReportEngine, SearchedTextIsFoundWhereItIsDrawn)
