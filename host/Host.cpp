@@ -38,15 +38,16 @@ protected:
 
 namespace {
 
-// The batch run: the module writes the report of the request to its PDF file. No window and
-// no message box: every failure is printed and ends the run with a non-zero code.
+// The batch run: the module writes the report of the request to its PDF file, its data to the
+// XLSX and CSV files, in that order. No window and no message box: every failure is printed
+// and ends the run with a non-zero code.
 int runBatch(const HostOptions &options)
 {
     // Declared in this order so that the module goes first (LibExit and dlclose), then the
     // host's own connection.
     std::unique_ptr<HostSession> session;
     std::unique_ptr<ModuleLoader> module;
-    const PdfRequestOptions &request = *options.pdf;
+    const BatchRequestOptions &request = *options.batch;
     const QByteArray from = request.from.value_or(QString()).toUtf8();
     const QByteArray to = request.to.value_or(QString()).toUtf8();
     const QByteArray buyer = request.buyer.toUtf8();
@@ -67,10 +68,26 @@ int runBatch(const HostOptions &options)
         module = std::make_unique<ModuleLoader>(options.modulePath);
         session->writeHandOverRows();
         module->dbSync(session->handle());
-        const int pages = module->exportPdf(pedido, request.file);
+        const struct
+        {
+            const QString &file;
+            norva::module::TipoArquivo kind;
+            const char *one;
+            const char *many;
+        } outputs[] = {
+            { request.pdfFile, norva::module::TipoArquivoPdf, "página", "páginas" },
+            { request.xlsxFile, norva::module::TipoArquivoXlsx, "linha", "linhas" },
+            { request.csvFile, norva::module::TipoArquivoCsv, "linha", "linhas" },
+        };
+        for (const auto &output : outputs) {
+            if (output.file.isEmpty())
+                continue;
+            const int count = module->exportFile(pedido, output.kind, output.file);
+            std::printf("%s: %d %s\n",
+                        QFileInfo(output.file).absoluteFilePath().toUtf8().constData(), count,
+                        count == 1 ? output.one : output.many);
+        }
         module->libExit();
-        std::printf("%s: %d %s\n", QFileInfo(request.file).absoluteFilePath().toUtf8().constData(),
-                    pages, pages == 1 ? "página" : "páginas");
         return 0;
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "norva-host: %s\n", failure.what());
@@ -107,7 +124,7 @@ void nameApplication()
 
 int runHost(const HostOptions &options)
 {
-    if (options.pdf)
+    if (options.batch)
         return runBatch(options);
 
     // Declared in this order so that the window goes first, then the module (LibExit and

@@ -41,6 +41,13 @@ HostOptions parseHostOptions(const QStringList &arguments)
     const QCommandLineOption pdf(QStringLiteral("pdf"),
                                  QStringLiteral("Grava o relatório em PDF, sem janela."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption xlsx(
+            QStringLiteral("xlsx"),
+            QStringLiteral("Grava os dados do relatório em XLSX, sem janela."),
+            QStringLiteral("FILE"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Grava os dados do relatório em CSV, sem janela."),
+                                 QStringLiteral("FILE"));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("analytic ou synthetic."), QStringLiteral("F"));
     const QCommandLineOption reportCompany(QStringLiteral("report-company"),
@@ -61,8 +68,9 @@ HostOptions parseHostOptions(const QStringList &arguments)
     const QCommandLineOption situations(QStringLiteral("situations"),
                                         QStringLiteral("awaiting,partial,full."),
                                         QStringLiteral("LIST"));
-    parser.addOptions({ database, user, password, company, module, screenshot, pdf, format,
-                        reportCompany, from, to, supplier, family, material, buyer, situations });
+    parser.addOptions({ database, user, password, company, module, screenshot, pdf, xlsx, csv,
+                        format, reportCompany, from, to, supplier, family, material, buyer,
+                        situations });
     if (!parser.parse(arguments))
         throw OptionsError(parser.errorText().toStdString());
     if (!parser.positionalArguments().isEmpty())
@@ -104,18 +112,27 @@ HostOptions parseHostOptions(const QStringList &arguments)
     const QList<QCommandLineOption> requestOptions{ format,   reportCompany, from,
                                                     to,       supplier,      family,
                                                     material, buyer,         situations };
-    if (!parser.isSet(pdf)) {
+    if (!parser.isSet(pdf) && !parser.isSet(xlsx) && !parser.isSet(csv)) {
         for (const QCommandLineOption &option : requestOptions)
             if (parser.isSet(option))
-                throw OptionsError(QStringLiteral("--%1 só vale com --pdf.")
+                throw OptionsError(QStringLiteral("--%1 só vale com --pdf, --xlsx ou --csv.")
                                            .arg(option.names().constFirst())
                                            .toStdString());
         return options;
     }
     if (!options.screenshotPath.isEmpty())
-        throw OptionsError("--pdf e --screenshot não vão juntos.");
-    PdfRequestOptions request;
-    request.file = parser.value(pdf);
+        throw OptionsError("--pdf, --xlsx e --csv não vão com --screenshot.");
+    BatchRequestOptions request;
+    const auto file = [&](const QCommandLineOption &option) {
+        if (parser.isSet(option) && parser.value(option).isEmpty())
+            throw OptionsError(QStringLiteral("--%1 precisa do nome do arquivo.")
+                                       .arg(option.names().constFirst())
+                                       .toStdString());
+        return parser.value(option);
+    };
+    request.pdfFile = file(pdf);
+    request.xlsxFile = file(xlsx);
+    request.csvFile = file(csv);
     if (parser.isSet(format)) {
         const QString value = parser.value(format);
         if (value != QLatin1String("analytic") && value != QLatin1String("synthetic"))
@@ -163,7 +180,7 @@ HostOptions parseHostOptions(const QStringList &arguments)
                                            .toStdString());
         }
     }
-    options.pdf = request;
+    options.batch = request;
     return options;
 }
 

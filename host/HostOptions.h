@@ -2,6 +2,7 @@
 //
 //   norva-host [--database PATH] [--user U [--password P]] [--company N] [--module LIB]
 //              [--screenshot FILE]
+//   norva-host [--database PATH] ... [--pdf FILE] [--xlsx FILE] [--csv FILE] [request options]
 //
 //   --database PATH   the embedded ERP database file; without it, the database named by the
 //                     settings file of NORVA_SETTINGS
@@ -17,8 +18,11 @@
 //   --screenshot FILE saves a picture of the main window once it is shown, then quits
 //
 // Batch run, without any window: --pdf FILE writes the report of one request to FILE and prints
-// its path and page count; the request is what a user would fill in the report window, each
-// option left out keeping the window's default:
+// its path and page count; --xlsx FILE and --csv FILE write the report's data as an Excel
+// workbook and as a CSV file (';', decimal comma, UTF-8) and print the path and the count of
+// rows. Any of the three may be given, alone or together, for one request; they are written
+// in the order PDF, XLSX, CSV, and the first failure ends the run. The request is what a user
+// would fill in the report window, each option left out keeping the window's default:
 //   --format analytic|synthetic       default analytic ("Analítico")
 //   --report-company N                0 for every company; default the host's company
 //   --from DD/MM/YYYY, --to DD/MM/YYYY  the period; default the server's date
@@ -41,10 +45,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The request of a batch run (--pdf and the options after it, see above).
-struct PdfRequestOptions
+// The request of a batch run (--pdf, --xlsx, --csv and the request options, see above).
+struct BatchRequestOptions
 {
-    QString file;
+    QString pdfFile; // empty: no PDF
+    QString xlsxFile; // empty: no workbook
+    QString csvFile; // empty: no CSV file
     bool analytic = true;
     double company = -1; // < 0: the host's company
     std::optional<QString> from;
@@ -66,7 +72,7 @@ struct HostOptions
     std::optional<double> company;
     QString modulePath;
     QString screenshotPath;
-    std::optional<PdfRequestOptions> pdf;
+    std::optional<BatchRequestOptions> batch;
     QStringList warnings; // for standard error, for example about a password on the command line
 };
 

@@ -34,6 +34,7 @@ ModuleLoader::ModuleLoader(const QString &path) : m_path(path)
     m_report = entryPoint<ReportEntryFunction>(m_library, kReportEntryName);
     m_libExit = entryPoint<LibExitFunction>(m_library, kLibExitName);
     m_exportPdf = entryPoint<PdfExportFunction>(m_library, kPdfExportName);
+    m_exportFile = entryPoint<FileExportFunction>(m_library, kFileExportName);
     if (!m_dbSync || !m_libExit) {
         dlclose(std::exchange(m_library, nullptr));
         throw ModuleLoadError(QStringLiteral("O módulo %1 não exporta DBSync e LibExit.")
@@ -77,6 +78,24 @@ int ModuleLoader::exportPdf(const RelatorioPdfPedido &request, const QString &pd
     if (m_exportPdf(&request, pdfPath.toUtf8().constData(), &pages, message, sizeof message) != 0)
         throw std::runtime_error(message);
     return pages;
+}
+
+int ModuleLoader::exportFile(const RelatorioPdfPedido &request, TipoArquivo kind,
+                             const QString &path)
+{
+    if (!m_exportFile) {
+        if (kind == TipoArquivoPdf)
+            return exportPdf(request, path);
+        throw ModuleLoadError(QStringLiteral("O módulo %1 não exporta %2.")
+                                      .arg(m_path, QString::fromLatin1(kFileExportName))
+                                      .toStdString());
+    }
+    std::int32_t count = 0;
+    char message[2048] = {};
+    if (m_exportFile(&request, kind, path.toUtf8().constData(), &count, message, sizeof message)
+        != 0)
+        throw std::runtime_error(message);
+    return count;
 }
 
 void ModuleLoader::libExit()

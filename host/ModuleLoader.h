@@ -41,6 +41,11 @@ public:
     // Throws ModuleLoadError when the library lacks the export, and std::runtime_error with the
     // module's message when the export fails.
     int exportPdf(const norva::module::RelatorioPdfPedido &request, const QString &pdfPath);
+    // The batch export of a file of the given kind: returns the page count of a PDF, the count
+    // of rows of an XLSX or CSV file. A module without the file export still writes a PDF
+    // through the PDF export. Throws as exportPdf does.
+    int exportFile(const norva::module::RelatorioPdfPedido &request,
+                   norva::module::TipoArquivo kind, const QString &path);
     // Once; later calls do nothing.
     void libExit();
 
@@ -51,6 +56,7 @@ private:
     norva::module::ReportEntryFunction m_report = nullptr;
     norva::module::LibExitFunction m_libExit = nullptr;
     norva::module::PdfExportFunction m_exportPdf = nullptr;
+    norva::module::FileExportFunction m_exportFile = nullptr;
     bool m_exited = false;
 };
 

@@ -17,8 +17,12 @@ int main(int argc, char *argv[])
     // desktop platform would abort the program before it can say anything.
     bool batch = norva::ui::needsOffscreenPlatform();
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0)
-            batch = true;
+        for (const char *option : { "--pdf", "--xlsx", "--csv" }) {
+            const std::size_t length = std::strlen(option);
+            if (std::strncmp(argv[i], option, length) == 0
+                && (argv[i][length] == '\0' || argv[i][length] == '='))
+                batch = true;
+        }
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

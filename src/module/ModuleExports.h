@@ -24,6 +24,15 @@
 //                                   returns non-zero and the message, UTF-8, cut to fit and
 //                                   always terminated, in message. Never shows a dialog and
 //                                   never throws. Call it after DBSync, like the report.
+//
+//   ExArquivo_RelOrdensCompraPrevisaoEntrega(request, kind, path, count, message, messageSize)
+//                                   the same for a file of the kind asked for (TipoArquivo):
+//                                   the PDF above (count: its pages), or the report's data as
+//                                   an Excel workbook (XLSX) or a CSV file (count: the rows of
+//                                   data, orders in the synthetic format and items in the
+//                                   analytic one). Returns 0, or non-zero and the message as
+//                                   above; an unknown kind fails with a message. The file
+//                                   appears whole or not at all.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +44,7 @@ inline constexpr char kDBSyncName[] = "DBSync";
 inline constexpr char kReportEntryName[] = "Ex_F_RelOrdensCompraPrevisaoEntrega";
 inline constexpr char kLibExitName[] = "LibExit";
 inline constexpr char kPdfExportName[] = "ExPdf_RelOrdensCompraPrevisaoEntrega";
+inline constexpr char kFileExportName[] = "ExArquivo_RelOrdensCompraPrevisaoEntrega";
 
 using DBSyncFunction = void (*)(void *, std::uint32_t, void *);
 using ReportEntryFunction = void (*)(void *, std::uint8_t);
@@ -59,5 +69,15 @@ struct RelatorioPdfPedido
 };
 using PdfExportFunction = int (*)(const RelatorioPdfPedido *request, const char *pdfPath,
                                   std::int32_t *pages, char *message, std::uint32_t messageSize);
+
+// The kinds of file of ExArquivo_..., as its second argument.
+enum TipoArquivo : std::int32_t {
+    TipoArquivoPdf = 0,
+    TipoArquivoXlsx = 1,
+    TipoArquivoCsv = 2,
+};
+using FileExportFunction = int (*)(const RelatorioPdfPedido *request, std::int32_t kind,
+                                   const char *path, std::int32_t *count, char *message,
+                                   std::uint32_t messageSize);
 
 } // namespace norva::module

@@ -49,6 +49,19 @@ norva::module::ModuleLibrary &library()
     return *s_library;
 }
 
+// A failed load: the message of its failure, as every other failure of the exports.
+bool carregado(char *message, std::uint32_t messageSize)
+{
+    try {
+        library();
+        return true;
+    } catch (const std::exception &failure) {
+        if (message && messageSize > 0)
+            std::snprintf(message, messageSize, "%s", failure.what());
+        return false;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -68,15 +81,19 @@ ExPdf_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *re
                                      const char *pdfPath, std::int32_t *pages, char *message,
                                      std::uint32_t messageSize)
 {
-    try {
-        library();
-    } catch (const std::exception &failure) {
-        // A failed load: the message of its failure, as every other failure of the export.
-        if (message && messageSize > 0)
-            std::snprintf(message, messageSize, "%s", failure.what());
+    if (!carregado(message, messageSize))
         return 1;
-    }
     return norva::module::exportaPdf(request, pdfPath, pages, message, messageSize);
+}
+
+NORVA_MODULE_EXPORT int
+ExArquivo_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *request,
+                                         std::int32_t kind, const char *path, std::int32_t *count,
+                                         char *message, std::uint32_t messageSize)
+{
+    if (!carregado(message, messageSize))
+        return 1;
+    return norva::module::exportaArquivo(request, kind, path, count, message, messageSize);
 }
 
 NORVA_MODULE_EXPORT void LibExit()

@@ -1,4 +1,4 @@
-// The report entry point and the batch export.
+// The report entry point and the batch exports.
 #include "plugin/ReportEntryPoints.h"
 
 #include "controls/NumEdit.h"
@@ -9,6 +9,7 @@
 #include "plugin/ModuleLibrary.h"
 #include "report/RelatorioServico.h"
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
+#include "report/export/RelatorioExportacao.h"
 
 #include <cstdio>
 #include <exception>
@@ -141,21 +142,48 @@ void executaRelatorio(ModuleLibrary &library, bool modal)
 int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath, std::int32_t *pages,
                char *message, std::uint32_t messageSize) noexcept
 {
+    return exportaArquivo(request, TipoArquivoPdf, pdfPath, pages, message, messageSize);
+}
+
+int exportaArquivo(const RelatorioPdfPedido *request, std::int32_t kind, const char *path,
+                   std::int32_t *count, char *message, std::uint32_t messageSize) noexcept
+{
     try {
         if (!request || request->size < sizeof(RelatorioPdfPedido))
             throw std::runtime_error("Pedido de relatório ausente ou de versão desconhecida.");
-        if (!pdfPath || !*pdfPath)
-            throw std::runtime_error("Informe o arquivo PDF.");
+        const char *nome = kind == TipoArquivoPdf ? "PDF"
+                : kind == TipoArquivoXlsx         ? "XLSX"
+                : kind == TipoArquivoCsv          ? "CSV"
+                                                  : nullptr;
+        if (!nome)
+            throw std::runtime_error(
+                    QStringLiteral("Tipo de arquivo desconhecido: %1 (0 PDF, 1 XLSX, 2 CSV).")
+                            .arg(kind)
+                            .toStdString());
+        if (!path || !*path)
+            throw std::runtime_error(
+                    QStringLiteral("Informe o arquivo %1.").arg(QLatin1String(nome)).toStdString());
         if (!DataModule_Library)
             throw ModuleError(QStringLiteral("O relatório foi pedido depois de LibExit."));
         // No window: the report service alone, whose refusals throw ErroValidacao. The pages
-        // go to the file as they are made, and none is kept.
+        // and rows go to the file as they are made, and none is kept.
         RelatorioServico servico;
         const PedidoRelatorio pedido = pedidoDe(servico, *request);
-        const int written =
-                norva::reporting::writePdf(servico.monta(pedido), QString::fromUtf8(pdfPath));
-        if (pages)
-            *pages = written;
+        const QString file = QString::fromUtf8(path);
+        int written = 0;
+        switch (kind) {
+        case TipoArquivoXlsx:
+            written = norva::report::exportaXlsx(servico, pedido, file);
+            break;
+        case TipoArquivoCsv:
+            written = norva::report::exportaCsv(servico, pedido, file);
+            break;
+        default:
+            written = norva::reporting::writePdf(servico.monta(pedido), file);
+            break;
+        }
+        if (count)
+            *count = written;
         copiaMensagem(QString(), message, messageSize);
         return 0;
     } catch (const std::exception &failure) {

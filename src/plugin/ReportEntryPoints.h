@@ -1,6 +1,7 @@
 // The module's report entry points: the report window for a user (Ex_F_...) and the report
-// service without a window to write a PDF file (the batch export). Both belong to the plug-in
-// library itself, which links the report window and its service; Exports.cpp exports them.
+// service without a window to write a PDF, XLSX or CSV file (the batch exports). They belong to
+// the plug-in library itself, which links the report window, its service and the exports of
+// its data; Exports.cpp exports them.
 #pragma once
 
 #include "module/ModuleExports.h"
@@ -24,8 +25,10 @@ bool relogiosConferem(const QDateTime &servidor, const QDateTime &local);
 // Throws ModuleError after LibExit.
 void executaRelatorio(ModuleLibrary &library, bool modal);
 
-// The batch export (see ModuleExports.h). Never throws.
+// The batch exports (see ModuleExports.h). Never throw.
 int exportaPdf(const RelatorioPdfPedido *request, const char *pdfPath, std::int32_t *pages,
                char *message, std::uint32_t messageSize) noexcept;
+int exportaArquivo(const RelatorioPdfPedido *request, std::int32_t kind, const char *path,
+                   std::int32_t *count, char *message, std::uint32_t messageSize) noexcept;
 
 } // namespace norva::module

@@ -1,5 +1,5 @@
 // A stand-in for the module library in the host's tests: it exports the module's entry points
-// (the report entry point and the batch export only unless NORVA_FAKE_WITHOUT_REPORT is
+// (the report entry point and the batch exports only unless NORVA_FAKE_WITHOUT_REPORT is
 // defined), records the calls
 // in a record that the test attaches, and fails the calls the record asks to fail.
 #include "FakeModule.h"
@@ -70,6 +70,20 @@ ExPdf_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *re
         return 1;
     }
     *pages = 3;
+    return 0;
+}
+
+Q_DECL_EXPORT int
+ExArquivo_RelOrdensCompraPrevisaoEntrega(const norva::module::RelatorioPdfPedido *,
+                                         std::int32_t kind, const char *path, std::int32_t *count,
+                                         char *, std::uint32_t)
+{
+    if (!s_record || s_record->fileCalls >= 4)
+        return 1;
+    const int call = s_record->fileCalls++;
+    s_record->fileKinds[call] = kind;
+    std::snprintf(s_record->filePaths[call], sizeof s_record->filePaths[call], "%s", path);
+    *count = 10 + kind;
     return 0;
 }
 #endif

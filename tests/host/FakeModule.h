@@ -27,6 +27,10 @@ struct FakeModuleRecord
     int lastSituacoes = -1; // aguardando * 100 + parcial * 10 + integral
     char lastPdfPath[256] = {};
     const char *failPdfWith = nullptr;
+    // The file export: the kinds asked for, in order, and the path of each.
+    int fileCalls = 0;
+    int fileKinds[4] = {};
+    char filePaths[4][64] = {};
 };
 
 // Exported by the fake library; the record must outlive the library's use.

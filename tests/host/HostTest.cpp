@@ -147,15 +147,17 @@ TEST(HostOptionsTest, ReadsTheRequestOfABatchRun)
 {
     const HostOptions options = parseHostOptions(
             { QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("/t/r.pdf"),
-              QStringLiteral("--format"), QStringLiteral("synthetic"),
-              QStringLiteral("--report-company"), QStringLiteral("0"), QStringLiteral("--from"),
-              QStringLiteral("01/12/2026"), QStringLiteral("--to"), QStringLiteral(""),
-              QStringLiteral("--supplier"), QStringLiteral("12"), QStringLiteral("--buyer"),
-              QStringLiteral("joao"), QStringLiteral("--situations"),
+              QStringLiteral("--xlsx"), QStringLiteral("/t/r.xlsx"), QStringLiteral("--format"),
+              QStringLiteral("synthetic"), QStringLiteral("--report-company"), QStringLiteral("0"),
+              QStringLiteral("--from"), QStringLiteral("01/12/2026"), QStringLiteral("--to"),
+              QStringLiteral(""), QStringLiteral("--supplier"), QStringLiteral("12"),
+              QStringLiteral("--buyer"), QStringLiteral("joao"), QStringLiteral("--situations"),
               QStringLiteral("partial,full") });
-    ASSERT_TRUE(options.pdf.has_value());
-    const PdfRequestOptions &request = *options.pdf;
-    EXPECT_EQ(request.file, QStringLiteral("/t/r.pdf"));
+    ASSERT_TRUE(options.batch.has_value());
+    const BatchRequestOptions &request = *options.batch;
+    EXPECT_EQ(request.pdfFile, QStringLiteral("/t/r.pdf"));
+    EXPECT_EQ(request.xlsxFile, QStringLiteral("/t/r.xlsx"));
+    EXPECT_TRUE(request.csvFile.isEmpty());
     EXPECT_FALSE(request.analytic);
     EXPECT_EQ(request.company, 0);
     EXPECT_EQ(request.from, QStringLiteral("01/12/2026"));
@@ -172,12 +174,18 @@ TEST(HostOptionsTest, ReadsTheRequestOfABatchRun)
     // Left out, each keeps the window's default.
     const HostOptions defaults = parseHostOptions(
             { QStringLiteral("norva-host"), QStringLiteral("--pdf"), QStringLiteral("r.pdf") });
-    ASSERT_TRUE(defaults.pdf.has_value());
-    EXPECT_TRUE(defaults.pdf->analytic);
-    EXPECT_LT(defaults.pdf->company, 0);
-    EXPECT_FALSE(defaults.pdf->from.has_value());
-    EXPECT_TRUE(defaults.pdf->awaiting && defaults.pdf->partial && defaults.pdf->full);
-    EXPECT_FALSE(parseHostOptions({ QStringLiteral("norva-host") }).pdf.has_value());
+    ASSERT_TRUE(defaults.batch.has_value());
+    EXPECT_TRUE(defaults.batch->analytic);
+    EXPECT_LT(defaults.batch->company, 0);
+    EXPECT_FALSE(defaults.batch->from.has_value());
+    EXPECT_TRUE(defaults.batch->awaiting && defaults.batch->partial && defaults.batch->full);
+    EXPECT_FALSE(parseHostOptions({ QStringLiteral("norva-host") }).batch.has_value());
+    // Any of the three files makes a batch run.
+    const HostOptions csvOnly = parseHostOptions(
+            { QStringLiteral("norva-host"), QStringLiteral("--csv"), QStringLiteral("r.csv") });
+    ASSERT_TRUE(csvOnly.batch.has_value());
+    EXPECT_EQ(csvOnly.batch->csvFile, QStringLiteral("r.csv"));
+    EXPECT_TRUE(csvOnly.batch->pdfFile.isEmpty());
 }
 
 TEST(HostOptionsTest, RefusesABatchRequestItCannotUse)
@@ -194,6 +202,9 @@ TEST(HostOptionsTest, RefusesABatchRequestItCannotUse)
           QStringLiteral("todas") },
         { QStringLiteral("--pdf"), QStringLiteral("r.pdf"), QStringLiteral("--screenshot"),
           QStringLiteral("s.png") },
+        { QStringLiteral("--xlsx"), QStringLiteral("r.xlsx"), QStringLiteral("--screenshot"),
+          QStringLiteral("s.png") },
+        { QStringLiteral("--csv"), QString() },
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -413,6 +424,9 @@ TEST(ModuleLoaderTest, ModuleWithoutTheReportEntryPoint)
     EXPECT_FALSE(loader.hasReport());
     EXPECT_THROW(loader.showReport(true), ModuleLoadError);
     EXPECT_THROW(loader.exportPdf({}, QStringLiteral("r.pdf")), ModuleLoadError);
+    for (const auto kind : { norva::module::TipoArquivoPdf, norva::module::TipoArquivoXlsx }) {
+        EXPECT_THROW(loader.exportFile({}, kind, QStringLiteral("r")), ModuleLoadError);
+    }
 }
 
 TEST(ModuleLoaderTest, RefusesWhatIsNoModule)
@@ -543,6 +557,27 @@ TEST_F(HostRunTest, LibExitFailureIsShownAndTheModuleStillUnloads)
     EXPECT_EQ(dialogs->messages.front().text, QStringLiteral("falha simulada do LibExit"));
 }
 
+TEST_F(HostRunTest, ABatchRunWritesEachFileAskedForInTheOrderPdfXlsxCsv)
+{
+    FakeModule fake;
+    HostOptions batch = options(fakeModulePath);
+    batch.screenshotPath.clear();
+    BatchRequestOptions request;
+    request.csvFile = QStringLiteral("r.csv");
+    request.pdfFile = QStringLiteral("r.pdf");
+    request.xlsxFile = QStringLiteral("r.xlsx");
+    batch.batch = request;
+    EXPECT_EQ(runHost(batch), 0);
+    ASSERT_EQ(fake.record.fileCalls, 3);
+    EXPECT_EQ(fake.record.fileKinds[0], norva::module::TipoArquivoPdf);
+    EXPECT_EQ(fake.record.fileKinds[1], norva::module::TipoArquivoXlsx);
+    EXPECT_EQ(fake.record.fileKinds[2], norva::module::TipoArquivoCsv);
+    EXPECT_STREQ(fake.record.filePaths[2], "r.csv");
+    EXPECT_EQ(fake.record.pdfCalls, 0);
+    EXPECT_EQ(fake.record.libExitCalls, 1);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
 TEST_F(HostRunTest, RunsWithTheRealModule)
 {
     EXPECT_EQ(runHost(options(realModulePath)), 0);
@@ -618,6 +653,37 @@ TEST_F(HostRunTest, ABatchRunWithARefusedModuleSettingsFileTellsItAndGoesOn)
     EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.contains(moduleSettings)) << err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
+TEST_F(HostRunTest, TheProgramWritesTheDataFilesWithoutADisplay)
+{
+    erp.writeSettingsFile(erp.settingsLines());
+    const QString xlsx = output.filePath(QStringLiteral("dados.xlsx"));
+    const QString csv = output.filePath(QStringLiteral("dados.csv"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "NORVA_SETTINGS" })
+        environment.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(NORVA_HOST_PROGRAM),
+                  { QStringLiteral("--database"), erp.path(), QStringLiteral("--xlsx"), xlsx,
+                    QStringLiteral("--csv=") + csv, QStringLiteral("--format"),
+                    QStringLiteral("synthetic"), QStringLiteral("--from"),
+                    QStringLiteral("01/01/2000"), QStringLiteral("--to"),
+                    QStringLiteral("31/12/2099") });
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    // Path and count of rows of each, in that order.
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(xlsx + QStringLiteral(": "))) << out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(csv + QStringLiteral(": "))) << out.toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" linhas"))
+                || lines[1].endsWith(QStringLiteral(" linha")))
+            << out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(xlsx));
+    EXPECT_TRUE(QFileInfo::exists(csv));
 }
 
 } // namespace

@@ -25,6 +25,7 @@ public:
         dbSync = reinterpret_cast<DBSyncFunction>(dlsym(m_handle, kDBSyncName));
         report = reinterpret_cast<ReportEntryFunction>(dlsym(m_handle, kReportEntryName));
         exportPdf = reinterpret_cast<PdfExportFunction>(dlsym(m_handle, kPdfExportName));
+        exportFile = reinterpret_cast<FileExportFunction>(dlsym(m_handle, kFileExportName));
         libExit = reinterpret_cast<LibExitFunction>(dlsym(m_handle, kLibExitName));
     }
     ~LoadedPlugin() { unload(); }
@@ -41,6 +42,7 @@ public:
     DBSyncFunction dbSync = nullptr;
     ReportEntryFunction report = nullptr;
     PdfExportFunction exportPdf = nullptr;
+    FileExportFunction exportFile = nullptr;
     LibExitFunction libExit = nullptr;
 
 private:

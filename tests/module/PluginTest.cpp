@@ -99,7 +99,7 @@ protected:
 TEST(PluginInterfaceTest, OnlyTheEntryPointsAreExportedFunctions)
 {
     const std::set<std::string> entryPoints{ kDBSyncName, kLibExitName, kReportEntryName,
-                                             kPdfExportName };
+                                             kPdfExportName, kFileExportName };
     std::set<std::string> functions;
     for (const DynamicSymbol &symbol : definedDynamicSymbols(QString::fromStdString(pluginPath))) {
         if (symbol.type == STT_FUNC || symbol.type == STT_GNU_IFUNC)
@@ -117,6 +117,7 @@ TEST(PluginInterfaceTest, OnlyTheEntryPointsAreExportedFunctions)
     EXPECT_TRUE(functions.count(kLibExitName));
     EXPECT_TRUE(functions.count(kReportEntryName));
     EXPECT_TRUE(functions.count(kPdfExportName));
+    EXPECT_TRUE(functions.count(kFileExportName));
 }
 
 TEST_F(PluginTest, LoadCreatesTheModuleObjectsAndUnloadRemovesThem)

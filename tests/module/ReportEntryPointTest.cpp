@@ -1,6 +1,7 @@
 // The report entry points of the real plug-in, loaded with dlopen by this test program acting as
 // the host: the report window shown modally or not, the clock check of the modal report, and
-// the batch export to PDF with its failures reported as messages, never as dialogs.
+// the batch exports to PDF, XLSX and CSV with their failures reported as messages, never as
+// dialogs.
 #include "LoadedPlugin.h"
 #include "support/ModuleTestSupport.h"
 
@@ -306,6 +307,49 @@ TEST_F(PdfExportTest, WritesThePagesTheWindowWouldPrintInEitherFormat)
     // Typed in the buyer field, which turns letters to upper case.
     EXPECT_TRUE(analitico.contains(QStringLiteral("COMPRADOR - Comprador Um"))) << analitico;
     // No window and no message box on the way.
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(reportForms().isEmpty());
+}
+
+// The file export writes each kind of file with its count, and refuses a kind it does not know,
+// through the plug-in's entry point as a host calls it.
+TEST_F(PdfExportTest, TheFileExportWritesEachKindWithItsCount)
+{
+    const struct
+    {
+        std::int32_t kind;
+        const char *file;
+        std::int32_t count; // -1: the call fails
+        QByteArray start; // of the file
+    } cases[] = {
+        { TipoArquivoPdf, "relatorio.pdf", 1, "%PDF-" },
+        { TipoArquivoXlsx, "relatorio.xlsx", 2, "PK\x03\x04" }, // a zip archive
+        { TipoArquivoCsv, "relatorio.csv", 2, "\xEF\xBB\xBFPrevis" },
+        { 3, "relatorio.ods", -1, {} },
+    };
+    RelatorioPdfPedido request;
+    request.analitico = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        char message[512];
+        std::fill(std::begin(message), std::end(message), 'x');
+        std::int32_t count = -1;
+        const int result = plugin.exportFile(&request, c.kind, pdf(c.file).toUtf8().constData(),
+                                             &count, message, sizeof message);
+        EXPECT_EQ(result == 0, c.count >= 0) << message;
+        QFile file(pdf(c.file));
+        if (c.count < 0) {
+            EXPECT_TRUE(QString::fromUtf8(message).startsWith(
+                    QStringLiteral("Tipo de arquivo desconhecido")))
+                    << message;
+            EXPECT_FALSE(file.exists());
+            continue;
+        }
+        EXPECT_STREQ(message, "");
+        EXPECT_EQ(count, c.count);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(c.start.size()) == c.start);
+    }
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(reportForms().isEmpty());
 }

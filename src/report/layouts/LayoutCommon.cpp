@@ -3,9 +3,7 @@
 
 #include "platform/format/NumberFormat.h"
 
-namespace norva::report::layouts {
-
-using namespace norva::reporting;
+namespace norva::report {
 
 LinhasFiltro linhasFiltro(const FiltrosCabecalho &filtros, const format::FormatSettings &settings)
 {
@@ -22,6 +20,12 @@ LinhasFiltro linhasFiltro(const FiltrosCabecalho &filtros, const format::FormatS
     linhas.empresa = filtros.empresa;
     return linhas;
 }
+
+} // namespace norva::report
+
+namespace norva::report::layouts {
+
+using namespace norva::reporting;
 
 void carregaLogotipo(ImageElement &image, bool &marcador,
                      const std::function<std::optional<QImage>()> &logotipo)

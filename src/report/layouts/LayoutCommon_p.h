@@ -49,19 +49,9 @@ inline QString FormatoUnitario()
     return QStringLiteral("#,0.000000;(#,0.000000)");
 }
 
-// The five filter lines of a page header, as the report prints them.
-struct LinhasFiltro
-{
-    QString fornecedor;
-    QString material;
-    QString comprador;
-    QString familia;
-    QString empresa;
-};
-
-// Code, " - ", name; the buyer line carries the buyer's text as typed, or "0" when none was.
-// Codes print as plain numbers in the module's separators ("0" when there is no filter).
-LinhasFiltro linhasFiltro(const FiltrosCabecalho &filtros, const format::FormatSettings &settings);
+// The filter lines (RelatorioLayouts.h), under the names the layouts use.
+using norva::report::LinhasFiltro;
+using norva::report::linhasFiltro;
 
 // Fetches the logo into `image` when the marker is still down, then raises the marker for
 // good: the picture is fetched once per layout object. Whatever fetching or assigning it

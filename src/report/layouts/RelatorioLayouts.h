@@ -39,6 +39,23 @@ struct FiltrosCabecalho
     QString empresa; // the "Razão Social" text of the company list's current entry
 };
 
+// The five filter lines of a page header, as the report prints them (the period and the
+// situations are printed from the request's dates and the situation marks).
+struct LinhasFiltro
+{
+    QString fornecedor;
+    QString material;
+    QString comprador;
+    QString familia;
+    QString empresa;
+};
+
+// Code, " - ", name; the buyer line carries the buyer's text as typed, or "0" when none was.
+// Codes print as plain numbers in the given separators ("0" when there is no filter). The
+// exports of the report's data write the same lines above their rows.
+LinhasFiltro linhasFiltro(const FiltrosCabecalho &filtros,
+                          const norva::format::FormatSettings &settings);
+
 // What the layouts ask of the module.
 struct LayoutServices
 {
