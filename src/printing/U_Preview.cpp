@@ -4,6 +4,7 @@
 #include "printing/U_Preview.h"
 
 #include "printing/PreviewSearch.h"
+#include "printing/PreviewSidePanel.h"
 
 #include "controls/FormFont.h"
 
@@ -226,6 +227,12 @@ TF_Preview::TF_Preview(QWidget *owner)
     for (const ZoomEntry &entry : ZoomEntries)
         AdrockComboBox1->addItem(QString::fromUtf8(entry.text));
     ToolBar1->addWidget(Panel3);
+    B_Indice = toolbarButton(ToolBar1, QStringLiteral("Índi&ce"),
+                             QStringLiteral("Mostrar o índice e as miniaturas das páginas"),
+                             Picture::Preview);
+    B_Indice->setObjectName(QStringLiteral("B_Indice"));
+    B_Indice->setCheckable(true);
+    ToolBar1->addWidget(B_Indice);
 
     // ---- viewer and status line
     ppViewer1 = new ReportViewer(this);
@@ -250,7 +257,13 @@ TF_Preview::TF_Preview(QWidget *owner)
     layout->addWidget(ToolBar1);
     SearchBar = new PreviewSearch(ppViewer1, this);
     layout->addWidget(SearchBar);
-    layout->addWidget(ppViewer1, 1);
+    SidePanel = new PreviewSidePanel(ppViewer1, this);
+    auto *pageArea = new QHBoxLayout;
+    pageArea->setContentsMargins(0, 0, 0, 0);
+    pageArea->setSpacing(0);
+    pageArea->addWidget(SidePanel);
+    pageArea->addWidget(ppViewer1, 1);
+    layout->addLayout(pageArea, 1);
     layout->addWidget(Panel1);
 
     // ---- context menu; its keys act in the whole window
@@ -288,6 +301,8 @@ TF_Preview::TF_Preview(QWidget *owner)
                    [this](int steps) { zoomSteps(steps); });
     connectGuarded(SearchBar, &PreviewSearch::countChanged, this,
                    [this] { ppViewer1StatusChange(); });
+    connectGuarded(B_Indice, &QToolButton::toggled, this,
+                   [this](bool shown) { SidePanel->setVisible(shown); });
     connectGuarded(ppViewer1, &ReportViewer::statusChanged, this,
                    [this] { ppViewer1StatusChange(); });
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });

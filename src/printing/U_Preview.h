@@ -35,6 +35,7 @@ class ReportViewer;
 namespace norva::printing {
 
 class PreviewSearch;
+class PreviewSidePanel;
 
 class TF_Preview : public norva::ui::Form
 {
@@ -70,6 +71,9 @@ public:
     norva::reporting::ReportViewer *ppViewer1 = nullptr;
     // The search bar under the toolbar, hidden until Ctrl+F.
     PreviewSearch *SearchBar = nullptr;
+    // The outline and the page pictures beside the page, shown by B_Indice.
+    QToolButton *B_Indice = nullptr;
+    PreviewSidePanel *SidePanel = nullptr;
     QFrame *Panel1 = nullptr; // status line
     QLabel *L_Status = nullptr;
     QMenu *PopupMenu1 = nullptr;

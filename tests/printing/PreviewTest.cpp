@@ -9,6 +9,7 @@
 #include "platform/reporting/Document.h"
 #include "platform/reporting/viewer/ReportViewer.h"
 #include "printing/PreviewSearch.h"
+#include "printing/PreviewSidePanel.h"
 #include "printing/U_Preview.h"
 #include "support/UiTestFixture.h"
 
@@ -18,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -477,6 +479,48 @@ TEST_F(PreviewTest, SearchFindsTextAcrossPagesWithoutHoldingTheWindow)
     EXPECT_FALSE(search.isVisible());
     EXPECT_TRUE(viewer().highlights().empty());
     EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 3 de 4"));
+}
+
+TEST_F(PreviewTest, TheSidePanelListsTheOutlineAndThePagesAndGoesToThem)
+{
+    // Every row starts a group marked for the outline, titled with its number.
+    form.reset();
+    norva::reporting::Group &group = sample.report.addGroup(QStringLiteral("NUMERO"));
+    group.header().setHeight(0.5);
+    group.setOutline(QString());
+    open();
+    using norva::printing::PreviewSidePanel;
+    PreviewSidePanel &panel = *form->SidePanel;
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(viewer().document()->generatedPageCount(), 1);
+
+    QTest::mouseClick(form->B_Indice, Qt::LeftButton);
+    ASSERT_TRUE(panel.isVisible());
+    // Filled from the event loop, the pages made as it goes.
+    EXPECT_TRUE(panel.isFilling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isFilling(); }));
+    const int pages = viewer().document()->pageCount();
+    EXPECT_EQ(panel.Thumbnails->count(), pages);
+    ASSERT_EQ(panel.Outline->count(), 100);
+    EXPECT_EQ(panel.Outline->item(59)->text(), QStringLiteral("60"));
+
+    // A click on an entry shows its page; one on a picture, that page.
+    int pageOf60 = -1;
+    for (int p = 0; p < pages; ++p)
+        for (const norva::reporting::OutlineEntry &entry : viewer().document()->page(p).outline())
+            if (entry.title == QStringLiteral("60"))
+                pageOf60 = p + 1;
+    ASSERT_GT(pageOf60, 1);
+    panel.Outline->scrollToItem(panel.Outline->item(59));
+    QTest::mouseClick(panel.Outline->viewport(), Qt::LeftButton, {},
+                      panel.Outline->visualItemRect(panel.Outline->item(59)).center());
+    EXPECT_EQ(viewer().absolutePageNo(), pageOf60);
+    QTest::mouseClick(panel.Thumbnails->viewport(), Qt::LeftButton, {},
+                      panel.Thumbnails->visualItemRect(panel.Thumbnails->item(0)).center());
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+
+    QTest::mouseClick(form->B_Indice, Qt::LeftButton);
+    EXPECT_FALSE(panel.isVisible());
 }
 
 TEST_F(PreviewTest, LeftAndRightScrollSideways)
