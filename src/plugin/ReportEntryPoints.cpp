@@ -38,6 +38,25 @@ QDateTime horaLocal()
 // Deletes the form unless it was handed over (release() before the pointer goes).
 using FormPtr = std::unique_ptr<TF_RelOrdensCompraPrevisaoEntrega>;
 
+// What the preview's "Salvar como..." offers besides PDF: the request's data as a workbook or
+// a CSV file, each read through a report service of its own (the preview's pages walk the
+// window's statement).
+std::vector<norva::printing::TF_Preview::SaveFormat> arquivosDeDados(const PedidoRelatorio &pedido)
+{
+    return {
+        { QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"),
+          [pedido](const QString &path) {
+              RelatorioServico servico;
+              norva::report::exportaXlsx(servico, pedido, path);
+          } },
+        { QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"),
+          [pedido](const QString &path) {
+              RelatorioServico servico;
+              norva::report::exportaCsv(servico, pedido, path);
+          } },
+    };
+}
+
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -121,6 +140,7 @@ void executaRelatorio(ModuleLibrary &library, bool modal)
     // A new form each call; until it is handed to the application object (non-modal) it is
     // freed on every path out of here.
     FormPtr form = std::make_unique<TF_RelOrdensCompraPrevisaoEntrega>();
+    form->setFormatosDeArquivo(&arquivosDeDados);
     // Both clocks in both modes, so that a failing server query fails the call either way.
     const QDateTime servidor = DataHoraServidor();
     const QDateTime local = horaLocal();

@@ -9,9 +9,13 @@
 #include "controls/FormFont.h"
 
 #include "controls/NumEdit.h"
+#include "platform/reporting/Output.h"
+#include "platform/reporting/Report.h"
 #include "platform/reporting/viewer/ReportViewer.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Pictures.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -184,8 +189,13 @@ TF_Preview::TF_Preview(QWidget *owner)
     B_Imprime = toolbarButton(ToolBar1, QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"), Picture::Print);
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
+    B_Salvar = toolbarButton(ToolBar1, QStringLiteral("Sal&var"),
+                             QStringLiteral("Salvar o relatório em um arquivo (Ctrl+S)"),
+                             Picture::Save);
+    B_Salvar->setObjectName(QStringLiteral("B_Salvar"));
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
+    ToolBar1->addWidget(B_Salvar);
     auto *divider = new QWidget(ToolBar1);
     divider->setFixedWidth(8);
     ToolButton7 = ToolBar1->addWidget(divider);
@@ -306,6 +316,12 @@ TF_Preview::TF_Preview(QWidget *owner)
     connectGuarded(ppViewer1, &ReportViewer::statusChanged, this,
                    [this] { ppViewer1StatusChange(); });
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
+    connectGuarded(B_Salvar, &QToolButton::clicked, this, [this] { B_SalvarClick(); });
+    // A PDF of the report, made again for the file: the pages the preview shows.
+    addSaveFormat(
+            { QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), [this](const QString &path) {
+                 norva::reporting::writePdf(*ppViewer1->report(), path);
+             } });
     connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(); });
     connectGuarded(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(); });
@@ -348,6 +364,11 @@ bool TF_Preview::keyPressPreview(QKeyEvent *event)
         return true;
     if (searchKey(event))
         return true;
+    if (event->key() == Qt::Key_S
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        B_Salvar->click();
+        return true;
+    }
     const QKeySequence pressed(event->keyCombination());
     for (QAction *item : PopupMenu1->actions()) {
         if (!item->isSeparator() && item->isEnabled() && item->shortcut() == pressed) {
@@ -567,6 +588,42 @@ void TF_Preview::ppViewer1StatusChange()
 void TF_Preview::B_ImprimeClick()
 {
     ppViewer1->print();
+}
+
+void TF_Preview::addSaveFormat(SaveFormat format)
+{
+    m_saveFormats.push_back(std::move(format));
+}
+
+void TF_Preview::B_SalvarClick()
+{
+    if (!ppViewer1->report() || m_saveFormats.empty())
+        return;
+    QStringList filters;
+    for (const SaveFormat &format : m_saveFormats)
+        filters << format.filter;
+    // The report's title as the name proposed, without what a file name cannot hold.
+    QString name = ppViewer1->report()->title();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("relatorio");
+    const norva::ui::Dialogs::SaveChoice choice = norva::ui::Dialogs::instance().saveFileDialog(
+            QStringLiteral("Salvar como"), name + QLatin1Char('.') + m_saveFormats.front().suffix,
+            filters);
+    if (choice.path.isEmpty())
+        return;
+    // The kind chosen, else the one the name's suffix says, else the first.
+    int kind = choice.filter;
+    for (int i = 0; kind < 0 && i < int(m_saveFormats.size()); ++i)
+        if (choice.path.endsWith(QLatin1Char('.') + m_saveFormats[std::size_t(i)].suffix,
+                                 Qt::CaseInsensitive))
+            kind = i;
+    const SaveFormat &format = m_saveFormats[std::size_t(std::max(kind, 0))];
+    QString path = choice.path;
+    if (!path.endsWith(QLatin1Char('.') + format.suffix, Qt::CaseInsensitive))
+        path += QLatin1Char('.') + format.suffix;
+    norva::ui::WaitCursor wait;
+    format.write(path);
 }
 
 void TF_Preview::B_SairClick()

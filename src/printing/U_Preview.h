@@ -10,6 +10,9 @@
 // window stays open and usable.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/ui/Form.h"
 
 #include <QElapsedTimer>
@@ -54,9 +57,23 @@ public:
     // True once the report has been generated into the viewer during the current showing.
     bool Executed = false;
 
+    // A kind of file "Salvar como..." writes: as the save dialog offers it ("PDF (*.pdf)"),
+    // the file name's suffix, and how to write it to a path (whole or not at all; a failure
+    // throws with the user's message). The preview offers PDF of its report; the window that
+    // opens it may add others (the report's data as a spreadsheet).
+    struct SaveFormat
+    {
+        QString filter;
+        QString suffix;
+        std::function<void(const QString &path)> write;
+    };
+    void addSaveFormat(SaveFormat format);
+    int saveFormatCount() const { return int(m_saveFormats.size()); }
+
     QToolBar *ToolBar1 = nullptr;
     QToolButton *B_Sair = nullptr;
     QToolButton *B_Imprime = nullptr;
+    QToolButton *B_Salvar = nullptr; // "Salvar como...": PDF and what the opener adds
     QAction *ToolButton7 = nullptr; // the divider after B_Imprime
     QFrame *Panel2 = nullptr; // paging box
     QLabel *Label2 = nullptr;
@@ -102,6 +119,8 @@ public:
     void ppViewer1PageChange();
     void ppViewer1StatusChange();
     void B_ImprimeClick();
+    // Asks where and as what (Dialogs::saveFileDialog) and writes the file.
+    void B_SalvarClick();
     void B_SairClick();
     void Imprime1Click();
     void Irparapgina1Click();
@@ -121,6 +140,7 @@ private:
     bool searchKey(QKeyEvent *event);
     // Since the status line was last painted while pages were being made.
     QElapsedTimer m_statusPainted;
+    std::vector<SaveFormat> m_saveFormats;
 };
 
 } // namespace norva::printing

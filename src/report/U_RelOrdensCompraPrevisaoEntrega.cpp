@@ -578,6 +578,9 @@ void TF_RelOrdensCompraPrevisaoEntrega::B_VisualizaClick(QObject *sender)
     } else {
         // Released when Execute returns, also when showing failed.
         norva::printing::TF_Preview preview(this);
+        if (m_formatos)
+            for (norva::printing::TF_Preview::SaveFormat &formato : m_formatos(pedido))
+                preview.addSaveFormat(std::move(formato));
         preview.Execute(*report);
     }
 }

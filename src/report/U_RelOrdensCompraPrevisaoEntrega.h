@@ -16,6 +16,7 @@
 #pragma once
 
 #include "printing/C_Print_Form.h"
+#include "printing/U_Preview.h"
 #include "report/RelatorioServico.h"
 
 #include <QDate>
@@ -163,6 +164,12 @@ public:
     // directly) so that the company list is filled.
     void Executa(const std::function<void(norva::reporting::Report &)> &output);
 
+    // The kinds of file besides PDF that the preview's "Salvar como..." offers for a request
+    // (the report's data as a spreadsheet); set by whoever can write them (the module library).
+    using FormatosDeArquivo = std::function<std::vector<norva::printing::TF_Preview::SaveFormat>(
+            const PedidoRelatorio &)>;
+    void setFormatosDeArquivo(FormatosDeArquivo formatos) { m_formatos = std::move(formatos); }
+
     // The request as the controls hold it: the company list's selected entry (none when no
     // entry is selected), the date fields as typed, the codes, the buyer field's text, the
     // format and the four situation boxes.
@@ -185,6 +192,7 @@ private:
 
     std::unique_ptr<RelatorioServico> m_servico;
     std::function<void(norva::reporting::Report &)> m_saida; // set during Executa only
+    FormatosDeArquivo m_formatos;
 };
 
 // The module-wide reference: the last report form created; cleared by that form's destructor.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -897,6 +898,58 @@ TEST_F(PreviewTest, FailureOfTheFirstGenerationIsTriedAgainOnTheNextEntry)
     EXPECT_EQ(sample.generations, 1);
     EXPECT_EQ(viewer().absolutePageNo(), 1);
     EXPECT_EQ(form->NumEdit1->value(), 1.0);
+}
+
+TEST_F(PreviewTest, SaveAsWritesThePdfOrWhatTheOpenerAddsWhereTheUserChose)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList written; // what the added kind was asked to write
+    form->addSaveFormat(
+            { QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"), [&](const QString &path) {
+                 written << path;
+             } });
+    const struct
+    {
+        const char *name;
+        std::function<void()> ask;
+        QString answer;
+        int filter;
+        QString expectedFile;
+    } cases[] = {
+        // The button, the PDF kind, a name without its suffix: the suffix is added.
+        { "button, PDF", [&] { QTest::mouseClick(form->B_Salvar, Qt::LeftButton); },
+          dir.filePath(QStringLiteral("relatorio")), 0,
+          dir.filePath(QStringLiteral("relatorio.pdf")) },
+        // Ctrl+S, the kind the opener added.
+        { "Ctrl+S, CSV", [&] { press(Qt::Key_S, Qt::ControlModifier); },
+          dir.filePath(QStringLiteral("dados.csv")), 1, dir.filePath(QStringLiteral("dados.csv")) },
+        // Cancelled: nothing written.
+        { "cancelled", [&] { QTest::mouseClick(form->B_Salvar, Qt::LeftButton); }, QString(), -1,
+          QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->saveAnswer = { c.answer, c.filter };
+        const qsizetype before = written.size();
+        c.ask();
+        ASSERT_FALSE(dialogs->saveDialogs.empty());
+        EXPECT_EQ(dialogs->saveDialogs.back().caption, QStringLiteral("Salvar como"));
+        EXPECT_EQ(dialogs->saveDialogs.back().filters,
+                  (QStringList{ QStringLiteral("PDF (*.pdf)"), QStringLiteral("CSV (*.csv)") }));
+        if (c.filter == 0) {
+            EXPECT_EQ(norva::printing::test::pdfPageCount(c.expectedFile), 4);
+            EXPECT_TRUE(holdsLine(norva::printing::test::pdfText(c.expectedFile), 100));
+        } else if (c.filter == 1) {
+            EXPECT_EQ(written.mid(before), QStringList{ c.expectedFile });
+        } else {
+            EXPECT_EQ(written.size(), before);
+        }
+    }
+    // Only the PDF and nothing else was written in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{ QStringLiteral("relatorio.pdf") });
+    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 } // namespace

@@ -47,6 +47,23 @@ public:
     void beep() override { ++beeps; }
     void setClipboardText(const QString &text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
+    // One entry per save dialog shown: its caption, proposed name and kinds offered.
+    struct SaveDialog
+    {
+        QString caption;
+        QString suggested;
+        QStringList filters;
+    };
+    std::vector<SaveDialog> saveDialogs;
+    // What the next save dialogs answer (an empty path: cancelled).
+    SaveChoice saveAnswer;
+
+    SaveChoice saveFileDialog(const QString &caption, const QString &suggested,
+                              const QStringList &filters) override
+    {
+        saveDialogs.push_back({ caption, suggested, filters });
+        return saveAnswer;
+    }
     bool printDialog(QPrinter &printer, bool pageRangeEnabled) override
     {
         printDialogs.push_back(pageRangeEnabled);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -78,6 +79,20 @@ public:
         QPrintDialog dialog(&printer, dialogParent());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRangeEnabled);
         return dialog.exec() == QDialog::Accepted;
+    }
+
+    SaveChoice saveFileDialog(const QString &caption, const QString &suggested,
+                              const QStringList &filters) override
+    {
+        if (!shown())
+            return {};
+        QString chosenFilter = filters.value(0);
+        SaveChoice choice;
+        choice.path =
+                QFileDialog::getSaveFileName(dialogParent(), caption, suggested,
+                                             filters.join(QStringLiteral(";;")), &chosenFilter);
+        choice.filter = int(filters.indexOf(chosenFilter));
+        return choice;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/ui/UiExport.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -32,6 +33,16 @@ public:
     // The standard print dialog over printer, which it configures when accepted (printer
     // choice, copies and, when pageRangeEnabled, the page range). True when the user accepted.
     virtual bool printDialog(QPrinter &printer, bool pageRangeEnabled) = 0;
+    // The standard dialog that asks where to save a file: `filters` are the file kinds offered
+    // ("PDF (*.pdf)"), the first chosen at the start, `suggested` the name proposed. The path
+    // chosen and the index of the kind chosen; an empty path when the user cancelled.
+    struct SaveChoice
+    {
+        QString path;
+        int filter = -1;
+    };
+    virtual SaveChoice saveFileDialog(const QString &caption, const QString &suggested,
+                                      const QStringList &filters) = 0;
 
     void error(const QString &caption, const QString &text)
     {

@@ -33,6 +33,8 @@ const char *fileName(Picture picture)
         return "last-page";
     case Picture::Warning:
         return "warning";
+    case Picture::Save:
+        return "save";
     }
     return "";
 }

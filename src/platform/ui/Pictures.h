@@ -23,13 +23,14 @@ enum class Picture {
     NextPage, // a triangle pointing right
     LastPage, // a triangle pointing right and a bar
     Warning, // an exclamation mark in a yellow triangle
+    Save, // a diskette
 };
 
 // Every picture, in the order of the enumeration.
 inline constexpr Picture allPictures[] = {
     Picture::Exit,     Picture::Print,     Picture::Preview,      Picture::Search,
     Picture::Calendar, Picture::FirstPage, Picture::PreviousPage, Picture::NextPage,
-    Picture::LastPage, Picture::Warning,
+    Picture::LastPage, Picture::Warning,   Picture::Save,
 };
 
 class NORVA_UI_EXPORT Pictures
