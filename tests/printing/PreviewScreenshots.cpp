@@ -13,12 +13,16 @@
 #include "platform/reporting/viewer/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
+#include "printing/PreviewSearch.h"
+#include "printing/PreviewSidePanel.h"
 #include "printing/U_Preview.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -92,6 +96,7 @@ public:
 
         Group &date = report.addGroup(QStringLiteral("PREVISAO_ENTREGA"));
         date.setRepeatHeader(true);
+        date.setOutline(QStringLiteral("dd/mm/yyyy"));
         date.header().setHeight(6.0);
         date.header().add<TextElement>(Box{ 0, 1.1, 29.6, 4.2 }, QStringLiteral("Previsão:"),
                                        FontSpec::bolded(10));
@@ -236,5 +241,20 @@ int main(int argc, char **argv)
     chooseZoom(form, QStringLiteral("100%"));
     norva::ui::dispatch([&] { form.ppViewer1->lastPage(); });
     ok = ok && save(form, folder, "preview-last-page-100.png");
+
+    // The search of a supplier's name and the side panel with the delivery dates.
+    chooseZoom(form, QStringLiteral("Largura da Página"));
+    norva::ui::dispatch([&] { form.ppViewer1->firstPage(); });
+    form.B_Indice->click();
+    // As Ctrl+F and Enter do; without a window manager the window has no keyboard focus.
+    form.SearchBar->open();
+    QTest::keyClicks(form.SearchBar->Edit, QStringLiteral("andrade"));
+    if (!QTest::qWaitFor(
+                [&] { return !form.SearchBar->isSearching() && !form.SidePanel->isFilling(); }))
+        std::fprintf(stderr, "preview_screenshots: the search did not end\n");
+    norva::ui::dispatch([&] { form.SearchBar->next(); });
+    ok = ok && save(form, folder, "preview-search-outline.png");
+    form.SidePanel->setCurrentIndex(1);
+    ok = ok && save(form, folder, "preview-thumbnails.png");
     return ok ? 0 : 1;
 }
