@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Pictures.h"
+#include "platform/ui/Progress.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -320,7 +321,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     // A PDF of the report, made again for the file: the pages the preview shows.
     addSaveFormat(
             { QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), [this](const QString &path) {
-                 norva::reporting::writePdf(*ppViewer1->report(), path);
+                 savePdf(path);
              } });
     connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(); });
@@ -588,6 +589,17 @@ void TF_Preview::ppViewer1StatusChange()
 void TF_Preview::B_ImprimeClick()
 {
     ppViewer1->print();
+}
+
+void TF_Preview::savePdf(const QString &path)
+{
+    // Cancelling leaves no file: the writer discards what it wrote.
+    norva::ui::Progress progress(QStringLiteral("Gravando o arquivo PDF..."), 0, this);
+    norva::reporting::PdfOptions options;
+    options.progress = [&](int pages) {
+        progress.step(pages);
+    };
+    norva::reporting::writePdf(*ppViewer1->report(), path, options);
 }
 
 void TF_Preview::addSaveFormat(SaveFormat format)

@@ -121,6 +121,8 @@ public:
     void B_ImprimeClick();
     // Asks where and as what (Dialogs::saveFileDialog) and writes the file.
     void B_SalvarClick();
+    // The report, made again, as a PDF file at path; a bar with "Cancelar" after half a second.
+    void savePdf(const QString &path);
     void B_SairClick();
     void Imprime1Click();
     void Irparapgina1Click();

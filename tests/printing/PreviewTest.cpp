@@ -18,15 +18,18 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -950,6 +953,63 @@ TEST_F(PreviewTest, SaveAsWritesThePdfOrWhatTheOpenerAddsWhereTheUserChose)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{ QStringLiteral("relatorio.pdf") });
     EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// Clicks "Cancelar" of the progress bar as soon as it appears.
+void cancelProgressWhenShown()
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (progress && progress->isVisible()) {
+                progress->cancel();
+                poll->deleteLater();
+                return;
+            }
+        }
+    });
+    poll->start();
+}
+
+TEST_F(PreviewTest, LongWorkShowsAProgressBarWhoseCancelStopsItAndLeavesNoFile)
+{
+    // 30 ms a row: the 100 rows take 3 s, well past the half second the bar waits.
+    sample.beforeDetail = [](int) {
+        QThread::msleep(30);
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("relatorio.pdf"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> work;
+    } cases[] = {
+        { "the last page",
+          [&] {
+              QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+          } },
+        { "a PDF file",
+          [&] {
+              dialogs->saveAnswer = { pdf, 0 };
+              QTest::mouseClick(form->B_Salvar, Qt::LeftButton);
+          } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cancelProgressWhenShown();
+        QElapsedTimer took;
+        took.start();
+        c.work();
+        // Stopped early, where it was: the page on display, nothing written, no message.
+        EXPECT_LT(took.elapsed(), 2500);
+        EXPECT_EQ(viewer().absolutePageNo(), 1);
+        EXPECT_FALSE(viewer().document()->isComplete());
+        EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1"));
+        EXPECT_TRUE(dialogs->messages.empty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

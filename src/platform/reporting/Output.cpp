@@ -40,7 +40,11 @@ PdfInfo infoOf(const Report &report, const PdfOptions &options)
 int writePdf(Report &report, const QString &path, const PdfOptions &options)
 {
     PdfWriter writer(path);
-    Generator generator(report, [&](Page &&page) { writer.addPage(page); });
+    Generator generator(report, [&](Page &&page) {
+        writer.addPage(page);
+        if (options.progress)
+            options.progress(writer.pageCount());
+    });
     while (!generator.isFinished())
         generator.step();
     writer.finish(infoOf(report, options));
@@ -53,8 +57,11 @@ int writePdf(Document &document, const QString &path, const PdfOptions &options)
     // does not touch the disk.
     document.page(0);
     PdfWriter writer(path);
-    for (int i = 0; document.hasPage(i); ++i)
+    for (int i = 0; document.hasPage(i); ++i) {
         writer.addPage(document.page(i));
+        if (options.progress)
+            options.progress(i + 1);
+    }
     writer.finish(infoOf(document.report(), options));
     return writer.pageCount();
 }

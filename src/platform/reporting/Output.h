@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class QPrinter;
 
 namespace norva::reporting {
@@ -24,6 +26,9 @@ struct PdfOptions
     QString creator = QStringLiteral("Norva");
     QString author;
     QDateTime created; // invalid: the time of writing
+    // Told each page written (its count so far); what it throws ends the writing and leaves
+    // no file (a user who cancelled).
+    std::function<void(int pages)> progress;
 };
 
 // Generates the report straight into a PDF file: a new generation (the report's before-print

@@ -9,6 +9,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Progress.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QEvent>
@@ -80,11 +81,15 @@ void ReportViewer::generate()
 
 bool ReportViewer::generateTo(Document &document, int index)
 {
+    // Many pages to make (the last page of a long report): a bar with "Cancelar" after half a
+    // second; cancelling ends the command where it is, the page on display staying.
+    norva::ui::Progress progress(QStringLiteral("Gerando as páginas do relatório..."), 0, this);
     while (document.generatedPageCount() <= index && !document.isComplete()) {
         const int next = document.generatedPageCount();
         setStatus(QStringLiteral("Gerando a página %1...").arg(next + 1));
         if (!document.hasPage(next))
             break;
+        progress.step(next + 1);
     }
     return index < document.generatedPageCount();
 }
