@@ -6,10 +6,13 @@
 #include "module/U_NORVA.h"
 #include "platform/reporting/Output.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Progress.h"
 #include "plugin/ModuleLibrary.h"
 #include "report/RelatorioServico.h"
 #include "report/U_RelOrdensCompraPrevisaoEntrega.h"
 #include "report/export/RelatorioExportacao.h"
+
+#include <QApplication>
 
 #include <cstdio>
 #include <exception>
@@ -47,12 +50,18 @@ std::vector<norva::printing::TF_Preview::SaveFormat> arquivosDeDados(const Pedid
         { QStringLiteral("Excel (*.xlsx)"), QStringLiteral("xlsx"),
           [pedido](const QString &path) {
               RelatorioServico servico;
-              norva::report::exportaXlsx(servico, pedido, path);
+              norva::ui::Progress progress(QStringLiteral("Gravando a planilha..."), 0,
+                                           QApplication::activeModalWidget());
+              norva::report::exportaXlsx(servico, pedido, path,
+                                         [&](int linhas) { progress.step(linhas); });
           } },
         { QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"),
           [pedido](const QString &path) {
               RelatorioServico servico;
-              norva::report::exportaCsv(servico, pedido, path);
+              norva::ui::Progress progress(QStringLiteral("Gravando o arquivo CSV..."), 0,
+                                           QApplication::activeModalWidget());
+              norva::report::exportaCsv(servico, pedido, path,
+                                        [&](int linhas) { progress.step(linhas); });
           } },
     };
 }

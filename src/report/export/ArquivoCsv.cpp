@@ -91,13 +91,14 @@ QString campoCsv(const QString &texto)
     return QLatin1Char('"') + aspas + QLatin1Char('"');
 }
 
-int exportaCsv(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path)
+int exportaCsv(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path,
+               const Progresso &progresso)
 {
     if (const std::optional<RecusaPedido> recusada = RelatorioServico::valida(pedido))
         throw ErroValidacao(recusada->mensagem.toStdString());
     norva::files::AtomicFile file(path, QStringLiteral("o arquivo CSV"));
     ArquivoCsv csv(file);
-    const int linhas = exportacao::percorre(servico, pedido, csv);
+    const int linhas = exportacao::percorre(servico, pedido, csv, progresso);
     file.commit();
     return linhas;
 }

@@ -124,7 +124,8 @@ Value valorDe(norva::format::DecimalSum &sum)
 
 } // namespace
 
-int percorre(RelatorioServico &servico, const PedidoRelatorio &pedido, Destino &destino)
+int percorre(RelatorioServico &servico, const PedidoRelatorio &pedido, Destino &destino,
+             const std::function<void(int linhas)> &progresso)
 {
     if (const std::optional<RecusaPedido> recusada = RelatorioServico::valida(pedido))
         throw ErroValidacao(recusada->mensagem.toStdString());
@@ -181,6 +182,8 @@ int percorre(RelatorioServico &servico, const PedidoRelatorio &pedido, Destino &
                     cabecalho.colunas[i].daOrdem && !fimOrdem ? Value() : query.value(indices[i]);
         destino.linha(valores);
         ++linhas;
+        if (progresso)
+            progresso(linhas);
         if (!analitico) {
             soma(somaData, query.value(valorTotal));
             soma(somaGeral, query.value(valorTotal));

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -61,7 +62,9 @@ public:
 };
 
 // Checks the request (ErroValidacao), resolves its filter lines, opens the statement of its
-// format and hands everything to destino in order. Returns the count of rows.
-int percorre(RelatorioServico &servico, const PedidoRelatorio &pedido, Destino &destino);
+// format and hands everything to destino in order, telling progresso (when set) the rows done
+// after each; what it throws ends the walk. Returns the count of rows.
+int percorre(RelatorioServico &servico, const PedidoRelatorio &pedido, Destino &destino,
+             const std::function<void(int linhas)> &progresso = {});
 
 } // namespace norva::report::exportacao

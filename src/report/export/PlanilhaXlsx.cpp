@@ -310,14 +310,15 @@ private:
 
 } // namespace
 
-int exportaXlsx(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path)
+int exportaXlsx(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path,
+                const Progresso &progresso)
 {
     // The request is checked before anything is created.
     if (const std::optional<RecusaPedido> recusada = RelatorioServico::valida(pedido))
         throw ErroValidacao(recusada->mensagem.toStdString());
     norva::files::AtomicFile file(path, QStringLiteral("a planilha XLSX"));
     PlanilhaXlsx planilha(path, file.temporaryPath());
-    const int linhas = percorre(servico, pedido, planilha);
+    const int linhas = percorre(servico, pedido, planilha, progresso);
     planilha.fecha();
     file.commit();
     return linhas;

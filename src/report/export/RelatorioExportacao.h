@@ -26,14 +26,21 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace norva::report {
 
 class RelatorioServico;
 struct PedidoRelatorio;
 
 // Both return the count of rows of data written (orders, or items in the analytic format).
-int exportaXlsx(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path);
-int exportaCsv(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path);
+// progresso, when set, is told the rows written so far after each; what it throws (a user who
+// cancelled) ends the export and leaves no file.
+using Progresso = std::function<void(int linhas)>;
+int exportaXlsx(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path,
+                const Progresso &progresso = {});
+int exportaCsv(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path,
+               const Progresso &progresso = {});
 
 // One field of a CSV line: the text as it stands, or between double quotes with its own
 // double quotes doubled when it holds ';', '"' or a line break.

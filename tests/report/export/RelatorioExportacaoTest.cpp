@@ -593,7 +593,8 @@ TEST_F(ExportacaoTest, TheCsvHoldsTheSheetsRowsWithDecimalCommaInUtf8WithBom)
 // Portuguese, no file of the new report is left and a previous one stays as it was.
 TEST_F(ExportacaoTest, AFailedWriteLeavesNoFileAndKeepsThePreviousOne)
 {
-    using Exporta = int (*)(RelatorioServico &, const PedidoRelatorio &, const QString &);
+    using Exporta = int (*)(RelatorioServico &, const PedidoRelatorio &, const QString &,
+                            const norva::report::Progresso &);
     const struct
     {
         const char *nome;
@@ -609,7 +610,7 @@ TEST_F(ExportacaoTest, AFailedWriteLeavesNoFileAndKeepsThePreviousOne)
         SCOPED_TRACE(c.nome);
         const PedidoRelatorio p = pedido(true);
         const QString file = arquivo(c.nome);
-        ASSERT_GT(c.exporta(servico, p, file), 0);
+        ASSERT_GT(c.exporta(servico, p, file, {}), 0);
         QFile previous(file);
         ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
         const QByteArray before = previous.readAll();
@@ -623,7 +624,7 @@ TEST_F(ExportacaoTest, AFailedWriteLeavesNoFileAndKeepsThePreviousOne)
         setrlimit(RLIMIT_FSIZE, &limit);
         QString message;
         try {
-            c.exporta(servico, p, file);
+            c.exporta(servico, p, file, {});
         } catch (const norva::files::FileError &e) {
             message = QString::fromUtf8(e.what());
         }
@@ -639,11 +640,31 @@ TEST_F(ExportacaoTest, AFailedWriteLeavesNoFileAndKeepsThePreviousOne)
                                      QDir::Files | QDir::Hidden),
                   QStringList{ QLatin1String(c.nome) });
 
+        // Cancelled after the first row (what the progress is told may throw): the same.
+        struct Cancelado
+        {
+        };
+        int contadas = 0;
+        EXPECT_THROW(c.exporta(servico, p, file,
+                               [&](int linhas) {
+                                   contadas = linhas;
+                                   throw Cancelado{};
+                               }),
+                     Cancelado);
+        EXPECT_EQ(contadas, 1);
+        ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+        EXPECT_EQ(previous.readAll(), before);
+        previous.close();
+        EXPECT_EQ(QDir(dir.path())
+                          .entryList({ QLatin1String(c.nome) + QLatin1Char('*') },
+                                     QDir::Files | QDir::Hidden),
+                  QStringList{ QLatin1String(c.nome) });
+
         // A refused request creates nothing either.
         PedidoRelatorio recusado = p;
         recusado.dataFinal = DataDigitada::de(QDate(2026, 3, 1));
         const QString novo = arquivo("recusado");
-        EXPECT_THROW(c.exporta(servico, recusado, novo), norva::report::ErroValidacao);
+        EXPECT_THROW(c.exporta(servico, recusado, novo, {}), norva::report::ErroValidacao);
         EXPECT_FALSE(QFile::exists(novo));
     }
 }
