@@ -4,6 +4,7 @@
 #include "platform/reporting/TextSearch.h"
 #include "platform/reporting/viewer/ReportViewer.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Progress.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,6 +95,9 @@ void PreviewSearch::restart()
 
 void PreviewSearch::scanNextPage()
 {
+    // Long work under way lets the event loop run: its pages come first.
+    if (norva::ui::Progress::busy())
+        return;
     norva::reporting::Document *document = m_viewer->document();
     if (!document || m_needle.isEmpty()) {
         m_timer.stop();

@@ -4,6 +4,7 @@
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/viewer/ReportViewer.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Progress.h"
 
 #include <QListWidget>
 #include <QPixmap>
@@ -80,6 +81,9 @@ void PreviewSidePanel::restartIfNewDocument()
 
 void PreviewSidePanel::listNextPage()
 {
+    // Long work under way lets the event loop run: its pages come first.
+    if (norva::ui::Progress::busy())
+        return;
     norva::reporting::Document *document = m_viewer->document();
     restartIfNewDocument();
     // A page that fails to generate ends the filling; the failure is told by the dispatch.

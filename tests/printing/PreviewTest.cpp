@@ -1012,4 +1012,27 @@ TEST_F(PreviewTest, LongWorkShowsAProgressBarWhoseCancelStopsItAndLeavesNoFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+TEST_F(PreviewTest, ASearchUnderWayWaitsWhileAFileIsWritten)
+{
+    // Slow rows: writing the file shows the progress bar, whose event loop runs the search's
+    // timer; the search must not make pages of the same rows meanwhile.
+    sample.beforeDetail = [](int) {
+        QThread::msleep(12);
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("relatorio.pdf"));
+    press(Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(form->SearchBar->Edit, QStringLiteral("linha"));
+    ASSERT_TRUE(form->SearchBar->isSearching());
+    dialogs->saveAnswer = { pdf, 0 };
+    QTest::mouseClick(form->B_Salvar, Qt::LeftButton);
+    const QString text = norva::printing::test::pdfText(pdf);
+    EXPECT_EQ(norva::printing::test::pdfPageCount(pdf), 4);
+    for (int row = 1; row <= 100; ++row)
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bLinha %1\\b").arg(row))), 1)
+                << row;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->SearchBar->isSearching(); }, 10000));
+    EXPECT_EQ(form->SearchBar->matchCount(), 100);
+}
+
 } // namespace

@@ -10,13 +10,24 @@
 
 namespace norva::ui {
 
+int Progress::s_running = 0;
+
 Progress::Progress(const QString &text, int total, QWidget *parent)
     : m_text(text), m_total(total), m_parent(parent)
 {
     m_started.start();
+    ++s_running;
 }
 
-Progress::~Progress() = default;
+Progress::~Progress()
+{
+    --s_running;
+}
+
+bool Progress::busy()
+{
+    return s_running > 0;
+}
 
 bool Progress::isShown() const
 {

@@ -34,6 +34,10 @@ public:
 
     // After how long the dialog appears.
     static constexpr int DelayMs = 500;
+    // True while some long work is under way. Its step() lets the event loop run, so work
+    // started from a timer (a search over the pages) must wait: it could move the report's
+    // rows under the long work.
+    static bool busy();
 
 private:
     QString m_text;
@@ -41,6 +45,7 @@ private:
     QWidget *m_parent;
     QElapsedTimer m_started;
     std::unique_ptr<QProgressDialog> m_dialog;
+    static int s_running;
 };
 
 } // namespace norva::ui
