@@ -57,7 +57,7 @@ private:
         case TipoColuna::Codigo:
             return norva::format::formatGeneral(valor.asFloat(), m_numeros);
         case TipoColuna::Texto:
-            return campoCsv(valor.asText());
+            return textoCsv(valor.asText());
         case TipoColuna::Valor:
             return norva::format::formatFloat(QStringLiteral("0.00"), valor.asFloat(), m_numeros);
         case TipoColuna::Unitario:
@@ -89,6 +89,14 @@ QString campoCsv(const QString &texto)
     QString aspas = texto;
     aspas.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + aspas + QLatin1Char('"');
+}
+
+QString textoCsv(const QString &texto)
+{
+    static const QString formula = QStringLiteral("=+-@\t\r");
+    if (!texto.isEmpty() && formula.contains(texto.front()))
+        return campoCsv(QLatin1Char('\'') + texto);
+    return campoCsv(texto);
 }
 
 int exportaCsv(RelatorioServico &servico, const PedidoRelatorio &pedido, const QString &path,

@@ -46,4 +46,9 @@ int exportaCsv(RelatorioServico &servico, const PedidoRelatorio &pedido, const Q
 // double quotes doubled when it holds ';', '"' or a line break.
 QString campoCsv(const QString &texto);
 
+// A text of the database as a CSV field: as campoCsv, with an apostrophe before a text that a
+// spreadsheet would take for a formula (starting with '=', '+', '-', '@', a tab or a carriage
+// return). A supplier's name must never run as a formula on the user's machine.
+QString textoCsv(const QString &texto);
+
 } // namespace norva::report

@@ -516,6 +516,30 @@ TEST(CampoCsv, QuotesOnlyTheFieldsThatNeedIt)
     }
 }
 
+TEST(TextoCsv, ATextASpreadsheetWouldRunAsAFormulaStaysText)
+{
+    const struct
+    {
+        QString texto;
+        QString campo;
+    } cases[] = {
+        { QStringLiteral("=HYPERLINK(\"http://x\")"),
+          QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\"") },
+        { QStringLiteral("+55 11 5555-0000"), QStringLiteral("'+55 11 5555-0000") },
+        { QStringLiteral("-2+3"), QStringLiteral("'-2+3") },
+        { QStringLiteral("@SUM(A1)"), QStringLiteral("'@SUM(A1)") },
+        { QStringLiteral("\tTab"), QStringLiteral("'\tTab") },
+        { QStringLiteral("=1;2"), QStringLiteral("\"'=1;2\"") },
+        { QStringLiteral("Ferragens Oliveira ME"), QStringLiteral("Ferragens Oliveira ME") },
+        { QStringLiteral("a=b"), QStringLiteral("a=b") },
+        { QString(), QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.texto.toStdString());
+        EXPECT_EQ(norva::report::textoCsv(c.texto), c.campo);
+    }
+}
+
 TEST_F(ExportacaoTest, TheCsvHoldsTheSheetsRowsWithDecimalCommaInUtf8WithBom)
 {
     for (const Formato *formato : { &kSintetico, &kAnalitico }) {
