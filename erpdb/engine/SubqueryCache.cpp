@@ -134,6 +134,11 @@ void deleteCached(void *p)
 void subquery(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
+    // The statement is the rewriter's literal, never a value bound from outside.
+    if (argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_frombind(argv[0])) {
+        resultError(ctx, QStringLiteral("ORA-00900: invalid SQL statement"));
+        return;
+    }
     try {
         auto *cached = static_cast<CachedSubquery *>(sqlite3_get_auxdata(ctx, 0));
         std::unique_ptr<CachedSubquery> local;

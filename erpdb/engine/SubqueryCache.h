@@ -8,7 +8,7 @@
 // for the same count again and again, and gets it without running the subquery. Memory stays
 // flat, one row of values per subquery. The result is that of the subquery as SQLite runs it:
 // its first row's only column, null when it has no row. Only a read-only statement of one
-// column is run.
+// column is run, and only from the literal the rewriter wrote (never a bound value).
 #pragma once
 
 #include <sqlite3.h>

@@ -311,6 +311,10 @@ TEST_F(OracleSemantics, CorrelatedSubqueriesAnswerEveryRow)
               "where d.chave = a.chave) = 3",
               {},
               "9" },
+            // Its statement is the rewriter's own literal: one bound from outside is refused.
+            { "select norva_subquery(?1, 1) from dual",
+              { Value::text(QStringLiteral("select count(*) from dual")) },
+              "ORA-00900: invalid SQL statement" },
             // A failure inside is the query's failure.
             { "select nvl((select to_number(d.especie) from norva_fis.ctb_inconsistencia_coletada "
               "d where d.chave = c.chave and d.especie = 'c'), 0) n from "
