@@ -249,6 +249,8 @@ TF_Preview::TF_Preview(QWidget *owner)
     ppViewer1 = new ReportViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setFocusPolicy(Qt::NoFocus);
+    // "Página X de N" as soon as the pages are counted, behind the page on display.
+    ppViewer1->setCountsPagesInBackground(true);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

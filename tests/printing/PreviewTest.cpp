@@ -54,9 +54,12 @@ public:
 
     // A new window on the sample report, shown and active, as Execute shows it but without
     // its modal loop.
-    void open()
+    // countInBackground false: the pages are made only as they are reached, for the tests of
+    // what a command that must make pages does.
+    void open(bool countInBackground = true)
     {
         form = std::make_unique<TF_Preview>();
+        form->ppViewer1->setCountsPagesInBackground(countInBackground);
         form->ppViewer1->setReport(&sample.report);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -96,9 +99,35 @@ TEST_F(PreviewTest, OpensOnPageOneAtPageWidth)
     EXPECT_EQ(form->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
     EXPECT_EQ(viewer().zoomSetting(), ZoomSetting::PageWidth);
     EXPECT_EQ(viewer().pageRect().left(), ReportViewer::PageGap);
+    // The page count follows as soon as the pages behind are counted: "de ?" until then.
+    EXPECT_TRUE(form->L_Status->text().startsWith(QStringLiteral("Página 1 de ")))
+            << form->L_Status->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer().document()->isComplete(); }));
+    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1 de 4"));
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    EXPECT_EQ(sample.generations, 1);
+}
+
+TEST_F(PreviewTest, WithoutTheBackgroundCountOnlyPageOneIsMade)
+{
+    form.reset();
+    open(false);
     EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1"));
-    // Only page 1 has been made.
+    QTest::qWait(100);
     EXPECT_EQ(viewer().document()->generatedPageCount(), 1);
+}
+
+TEST_F(PreviewTest, TheStatusSaysDeQuestionMarkUntilThePagesAreCounted)
+{
+    // Slow rows: the count takes a while, and the line says so meanwhile.
+    form.reset();
+    sample.beforeDetail = [](int) {
+        QThread::msleep(3);
+    };
+    open();
+    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1 de ?"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer().document()->isComplete(); }, 10000));
+    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1 de 4"));
 }
 
 TEST_F(PreviewTest, ControlsCarryTheirCaptionsAndHints)
@@ -496,7 +525,6 @@ TEST_F(PreviewTest, TheSidePanelListsTheOutlineAndThePagesAndGoesToThem)
     using norva::printing::PreviewSidePanel;
     PreviewSidePanel &panel = *form->SidePanel;
     EXPECT_FALSE(panel.isVisible());
-    EXPECT_EQ(viewer().document()->generatedPageCount(), 1);
 
     QTest::mouseClick(form->B_Indice, Qt::LeftButton);
     ASSERT_TRUE(panel.isVisible());
@@ -610,6 +638,8 @@ TEST_F(PreviewTest, NormalSizeIsOneHundredPercent)
 
 TEST_F(PreviewTest, StatusLineTellsWhichPageIsBeingMade)
 {
+    form.reset();
+    open(false);
     QStringList shown;
     // Connected after the window's own handler: it sees what the line shows at each change.
     QObject::connect(&viewer(), &ReportViewer::statusChanged,
@@ -730,9 +760,9 @@ TEST_F(PreviewPrintTest, PrintsTheChosenPagesToAPdfFile)
     }
     EXPECT_EQ(printing->printDialogs, std::vector<bool>(4, true)); // page range offered
     EXPECT_EQ(printing->jobNames, QStringList(4, QStringLiteral("Report")));
-    // The preview stays where it was.
+    // The preview stays where it was (its pages counted meanwhile).
     EXPECT_EQ(viewer().absolutePageNo(), 1);
-    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1"));
+    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1 de 4"));
     EXPECT_TRUE(printing->messages.empty());
 }
 
@@ -766,7 +796,7 @@ TEST_F(PreviewPrintTest, FailureWhilePrintingIsReportedAndThePreviewStays)
     EXPECT_EQ(printing->messages[0].text, QStringLiteral("falha ao imprimir"));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(viewer().absolutePageNo(), 1);
-    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1"));
+    EXPECT_TRUE(form->L_Status->text().startsWith(QStringLiteral("Página 1 de ")));
 }
 
 TEST_F(PreviewTest, EscapeAndSairClose)
@@ -856,10 +886,15 @@ TEST_F(PreviewTest, ExecuteShowsModallyUntilClosed)
 
 TEST_F(PreviewTest, FailureWhilePagingIsReportedAndTheWindowStaysUsable)
 {
+    // Met by the background count first, which leaves it to the command that reaches page 2.
+    form.reset();
     sample.beforeDetail = [](int row) {
         if (row == 30)
             throw GenerationFailure("falha na página 2");
     };
+    open();
+    QTest::qWait(100);
+    EXPECT_TRUE(dialogs->messages.empty());
     QTest::mouseClick(form->SpeedButton5, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].kind, norva::ui::MessageKind::Error);
@@ -867,7 +902,7 @@ TEST_F(PreviewTest, FailureWhilePagingIsReportedAndTheWindowStaysUsable)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(viewer().absolutePageNo(), 1);
     EXPECT_EQ(form->NumEdit1->value(), 1.0);
-    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1"));
+    EXPECT_EQ(form->L_Status->text(), QStringLiteral("Página 1 de ?"));
 
     // The keys of the field go on working: the same failure again, then a page that exists.
     press(Qt::Key_End, Qt::ControlModifier);
@@ -975,6 +1010,9 @@ void cancelProgressWhenShown()
 
 TEST_F(PreviewTest, LongWorkShowsAProgressBarWhoseCancelStopsItAndLeavesNoFile)
 {
+    // Pages not counted yet: going to the last one makes them.
+    form.reset();
+    open(false);
     // 30 ms a row: the 100 rows take 3 s, well past the half second the bar waits.
     sample.beforeDetail = [](int) {
         QThread::msleep(30);

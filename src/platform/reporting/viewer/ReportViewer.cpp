@@ -43,9 +43,40 @@ ReportViewer::ReportViewer(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(LineStep);
     horizontalScrollBar()->setSingleStep(LineStep);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_countTimer.setInterval(0);
+    connect(&m_countTimer, &QTimer::timeout, this, [this] { countNextPage(); });
 }
 
 ReportViewer::~ReportViewer() = default;
+
+void ReportViewer::setCountsPagesInBackground(bool counts)
+{
+    m_countsInBackground = counts;
+    if (!counts)
+        m_countTimer.stop();
+}
+
+void ReportViewer::countNextPage()
+{
+    // Long work under way lets the event loop run: its pages come first.
+    if (norva::ui::Progress::busy())
+        return;
+    if (!m_document || m_document->isComplete()) {
+        m_countTimer.stop();
+        return;
+    }
+    try {
+        m_document->hasPage(m_document->generatedPageCount());
+    } catch (...) {
+        // Told when a command reaches that page; the count stops here.
+        m_countTimer.stop();
+        return;
+    }
+    if (m_document->isComplete()) {
+        m_countTimer.stop();
+        setStatus(pageStatus());
+    }
+}
 
 void ReportViewer::setReport(Report *report)
 {
@@ -143,6 +174,8 @@ void ReportViewer::showPage(int index)
         verticalScrollBar()->setValue(0);
     viewport()->update();
     setStatus(pageStatus());
+    if (m_countsInBackground && m_document && !m_document->isComplete())
+        m_countTimer.start();
     emit pageChanged();
 }
 
@@ -162,6 +195,8 @@ QString ReportViewer::pageStatus() const
         return QStringLiteral("Página %1 de %2")
                 .arg(m_pageIndex + 1)
                 .arg(m_document->generatedPageCount());
+    if (m_countsInBackground)
+        return QStringLiteral("Página %1 de ?").arg(m_pageIndex + 1);
     return QStringLiteral("Página %1").arg(m_pageIndex + 1);
 }
 

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -92,6 +93,13 @@ public:
     // Where the page on display lies in the viewport, in pixels; empty when none is shown.
     QRect pageRect() const;
 
+    // Once a page is shown, the pages left are made one per turn of the event loop (laid out,
+    // not drawn), so that the status tells the page count as soon as it is known: "Página X de
+    // ?" until then, "Página X de N" after. A page that fails is left for the command that
+    // reaches it to tell. Off by default ("Página X" until the last page is made).
+    void setCountsPagesInBackground(bool counts);
+    bool countsPagesInBackground() const { return m_countsInBackground; }
+
     // Boxes in millimetres on the page on display to mark (the matches of a search), the one
     // at index `current` more strongly (-1: none). Showing another page or generating again
     // clears them.
@@ -141,6 +149,8 @@ private:
     QSize pagePixels() const;
     // Scroll ranges for the page at the zoom in force in the viewport's present size.
     void layoutScrollBars();
+    // One turn of the background count: the next page made.
+    void countNextPage();
     const QPixmap &pagePixmap();
 
     Report *m_report = nullptr;
@@ -152,6 +162,8 @@ private:
     int m_zoomPercentage = 100;
     int m_zoomWheel = 0; // Ctrl+wheel turned short of a whole step
     std::vector<QRectF> m_highlights;
+    bool m_countsInBackground = false;
+    QTimer m_countTimer;
     int m_currentHighlight = -1;
 
     // The page on display at the zoom in force; rebuilt when either changes.
