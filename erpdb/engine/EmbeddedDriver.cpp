@@ -228,10 +228,12 @@ void configure(SessionState &session)
     registerSubqueryCache(db);
     protectCredentials(session);
     // The report's correlated counts revisit the same index pages many times: a page cache of
-    // 32 MiB and reading through a memory map (up to 1 GiB) spare the copies of the default
-    // 2 MiB cache. Both are upper bounds, not allocations.
+    // 32 MiB and reading through a memory map spare the copies of the default 2 MiB cache.
+    // Both are upper bounds, not allocations. The map's pages count in the process's memory,
+    // so it is capped at 128 MiB: a larger database is read through the cache beyond that, and
+    // the memory a report takes does not grow with the file.
     execInternal(db, QStringLiteral("PRAGMA cache_size = -32768"));
-    execInternal(db, QStringLiteral("PRAGMA mmap_size = 1073741824"));
+    execInternal(db, QStringLiteral("PRAGMA mmap_size = 134217728"));
     // As in Oracle, a session that reads never blocks one that writes: write-ahead logging
     // (kept by the file once set). When another session holds the file busy the mode stays as
     // it was, which only costs concurrency.
