@@ -7,6 +7,7 @@
 
 #include "module/ModuleError.h"
 #include "platform/ui/Application.h"
+#include "support/FileSizeLimit.h"
 #include "support/RecordingDialogs.h"
 
 #include <QApplication>
@@ -26,11 +27,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace norva::module;
@@ -390,16 +389,12 @@ TEST_F(PdfExportTest, AFailedWriteIsReportedAndLeavesThePreviousFile)
     const QByteArray before = previous.readAll();
     previous.close();
 
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = static_cast<rlim_t>(whole / 2);
-    setrlimit(RLIMIT_FSIZE, &limit);
     std::int32_t pages = -1;
-    const QString message = run(request, file, &pages);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
+    QString message;
+    {
+        const norva::test::FileSizeLimit fullDisk(static_cast<rlim_t>(whole / 2));
+        message = run(request, file, &pages);
+    }
 
     EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo PDF")))
             << message;

@@ -5,6 +5,7 @@
 #include "erpdb/demo/Cnpj.h"
 #include "erpdb/demo/DemoTables.h"
 #include "platform/db/SettingsFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,11 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -653,15 +652,9 @@ TEST(DemoDatabaseCreation, AFailedWritePartWayLeavesNothingBehind)
 {
     QTemporaryDir dir;
     const QString database = QDir(dir.path()).filePath(QStringLiteral("erp.db"));
-    // A file size limit makes the writes fail part way, as a full disk does.
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limited = previous;
-    limited.rlim_cur = 64 * 1024;
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    EXPECT_THROW(createDemoDatabase(database, DemoOptions()), std::runtime_error);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    {
+        const norva::test::FileSizeLimit fullDisk(64 * 1024);
+        EXPECT_THROW(createDemoDatabase(database, DemoOptions()), std::runtime_error);
+    }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

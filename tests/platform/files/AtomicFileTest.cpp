@@ -2,6 +2,7 @@
 // access of a new file, a writer of its own filling the temporary file, and failures that leave
 // nothing behind.
 #include "platform/files/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
+#include <memory>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using norva::files::AtomicFile;
@@ -171,15 +171,9 @@ TEST(AtomicFile, FailuresAreToldInPortugueseAndLeaveNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        if (c.sizeLimit) {
-            rlimit limited = previous;
-            limited.rlim_cur = c.sizeLimit;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        }
-        // Past the limit write() fails with EFBIG instead of the signal.
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        std::unique_ptr<norva::test::FileSizeLimit> limit;
+        if (c.sizeLimit)
+            limit = std::make_unique<norva::test::FileSizeLimit>(c.sizeLimit);
         try {
             AtomicFile file(c.path, QStringLiteral("o arquivo"));
             file.write(std::string(256 * 1024, 'x'));
@@ -191,8 +185,7 @@ TEST(AtomicFile, FailuresAreToldInPortugueseAndLeaveNothing)
                     << e.what();
             EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << e.what();
         }
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
         EXPECT_EQ(leftovers(dir.path(), {}), QStringList());
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/PdfWriter.h"
 #include "platform/reporting/ReportError.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <map>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace norva::reporting;
@@ -329,30 +328,6 @@ QStringList leftovers(const QString &folder, const QStringList &expected)
     return out;
 }
 
-// A file size limit makes the writes fail part way, as a full disk does (and works for root,
-// which a folder without write permission does not stop).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
-
 TEST_F(PdfWriterTest, AFailedWriteLeavesNoFileKeepsThePreviousOneAndSaysWhy)
 {
     struct Case
@@ -376,9 +351,9 @@ TEST_F(PdfWriterTest, AFailedWriteLeavesNoFileKeepsThePreviousOneAndSaysWhy)
         old.write("the previous report");
         old.close();
         try {
-            std::unique_ptr<FileSizeLimit> limit;
+            std::unique_ptr<norva::test::FileSizeLimit> limit;
             if (c.sizeLimit)
-                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+                limit = std::make_unique<norva::test::FileSizeLimit>(c.sizeLimit);
             writePdf(report, c.target);
             ADD_FAILURE() << "no failure reported";
         } catch (const ReportError &e) {

@@ -12,6 +12,7 @@
 #include "platform/reporting/Output.h"
 #include "report/RelatorioServico.h"
 #include "report/export/RelatorioExportacao.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <csignal>
 #include <functional>
-
-#include <sys/resource.h>
 
 using norva::report::DataDigitada;
 using norva::report::PedidoRelatorio;
@@ -640,20 +638,15 @@ TEST_F(ExportacaoTest, AFailedWriteLeavesNoFileAndKeepsThePreviousOne)
         const QByteArray before = previous.readAll();
         previous.close();
 
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = static_cast<rlim_t>(before.size() / 2);
-        setrlimit(RLIMIT_FSIZE, &limit);
         QString message;
-        try {
-            c.exporta(servico, p, file, {});
-        } catch (const norva::files::FileError &e) {
-            message = QString::fromUtf8(e.what());
+        {
+            const norva::test::FileSizeLimit fullDisk(static_cast<rlim_t>(before.size() / 2));
+            try {
+                c.exporta(servico, p, file, {});
+            } catch (const norva::files::FileError &e) {
+                message = QString::fromUtf8(e.what());
+            }
         }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, handler);
 
         EXPECT_TRUE(message.startsWith(c.mensagem)) << message.toStdString();
         ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
