@@ -25,8 +25,10 @@ HostOptions parseHostOptions(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host de referência do módulo de relatório."));
     const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("Banco de dados ERP."),
-                                      QStringLiteral("PATH"));
+                                      QStringLiteral("Banco de dados ERP: arquivo do banco "
+                                                     "embutido, ou fonte de dados ODBC "
+                                                     "(nome ou cadeia de conexão)."),
+                                      QStringLiteral("PATH|DSN"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário."),
                                   QStringLiteral("U"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha."),

@@ -4,6 +4,7 @@
 #include "host/HostOptions.h"
 
 #include "erpdb/engine/EmbeddedDriver.h"
+#include "platform/db/odbc/OdbcDriver.h"
 #include "platform/ui/Display.h"
 
 #include <QApplication>
@@ -26,8 +27,10 @@ int main(int argc, char *argv[])
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The ERP database this host runs on is the embedded one.
+    // The ERP database is a file of the embedded database, or a server reached through an ODBC
+    // data source: the driver "ORACLE" chooses by the server name.
     norva::erpdb::registerEmbeddedDriver();
+    norva::db::odbc::registerOdbcDriver();
     norva::host::nameApplication();
 
     norva::host::HostOptions options;
