@@ -108,9 +108,50 @@ std::shared_ptr<DriverConnection> Database::connection()
 {
     if (m_state == State::Closed)
         open();
-    if (m_state == State::SelfConnected)
-        return m_own;
-    return Session::instance().connection(m_handle);
+    Session &session = Session::instance();
+    std::shared_ptr<DriverConnection> current =
+            m_state == State::SelfConnected ? m_own : session.connection(m_handle);
+    if (!current->isLost())
+        return current;
+
+    Database *owner = this;
+    if (m_state == State::Adopted) {
+        owner = nullptr;
+        for (const QString &name : session.databaseNames()) {
+            Database *candidate = session.findDatabase(name);
+            if (candidate && candidate->m_state == State::SelfConnected
+                && candidate->m_handle == m_handle)
+                owner = candidate;
+        }
+        if (!owner)
+            throw DatabaseError(QStringLiteral(
+                    "A conexão com o banco de dados foi perdida e quem a abriu não está mais "
+                    "disponível para restabelecê-la."));
+    }
+    owner->reconnect();
+    return session.connection(m_handle);
+}
+
+void Database::reconnect()
+{
+    std::shared_ptr<DriverConnection> fresh;
+    try {
+        fresh = Session::instance().driver(m_driverName)->connect(m_params.lines());
+    } catch (const DatabaseError &failure) {
+        throw DatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida e não "
+                                           "pôde ser restabelecida: %1")
+                                    .arg(failure.message()),
+                            failure.sqlState(), failure.nativeCode());
+    }
+    if (!fresh)
+        throw DatabaseError(QStringLiteral("The driver '%1' gave no connection").arg(m_driverName));
+    // Queries still open on the lost connection keep it until they are closed; their next
+    // fetch fails with the driver's message.
+    Session::instance().replaceConnection(m_handle, fresh);
+    m_own = std::move(fresh);
+    // The server forgot the session's state with the old link: role, company, settings.
+    if (m_afterConnect)
+        m_afterConnect(*this);
 }
 
 void Database::attach(Query *query)

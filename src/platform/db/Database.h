@@ -87,9 +87,15 @@ public:
 
     // The connection to run a statement on, connecting first (open()) when closed. Throws
     // DatabaseError when an adopted handle is no longer live (its owner closed it).
+    // A connection whose link to the server was lost is logged on again first, under the same
+    // handle and with the after-connect step, by whichever Database opened it (this one, or
+    // the owner of an adopted handle); when that fails, the DatabaseError says so plainly
+    // and the next statement tries again.
     std::shared_ptr<DriverConnection> connection();
 
 private:
+    void reconnect();
+
     friend class Query;
     void attach(Query *query);
     void detach(Query *query);

@@ -44,6 +44,11 @@ public:
     // DatabaseError. The cursor must not outlive the connection.
     virtual std::unique_ptr<DriverCursor> execute(const QString &sql,
                                                   const std::vector<Value> &values) = 0;
+    // True once the link to the server is known to be gone (the server stopped, the network
+    // failed): no statement can run on it any more. The access layer then logs on again
+    // before the next statement (see Database::connection()). A connection inside this
+    // process never loses its link.
+    virtual bool isLost() const { return false; }
 };
 
 // Connection parameters as "NAME=value" lines, in order; see ParamList.h.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace norva::db {
 
@@ -150,6 +151,22 @@ std::shared_ptr<DriverConnection> Session::connection(ConnectionHandle handle) c
     if (it == d->connections.end())
         throw DatabaseError(QStringLiteral("Invalid connection handle: %1").arg(handle));
     return it->second;
+}
+
+void Session::replaceConnection(ConnectionHandle handle,
+                                std::shared_ptr<DriverConnection> connection)
+{
+    if (!connection)
+        throw DatabaseError(QStringLiteral("Cannot register an empty connection"));
+    std::shared_ptr<DriverConnection> dropped;
+    {
+        std::lock_guard guard(d->lock);
+        const auto it = d->connections.find(handle);
+        if (it == d->connections.end())
+            throw DatabaseError(QStringLiteral("Invalid connection handle: %1").arg(handle));
+        dropped = std::exchange(it->second, std::move(connection));
+    }
+    // The lost connection may close here, outside the lock.
 }
 
 bool Session::hasConnection(ConnectionHandle handle) const

@@ -57,6 +57,10 @@ public:
     ConnectionHandle registerConnection(std::shared_ptr<DriverConnection> connection);
     void unregisterConnection(ConnectionHandle handle);
     std::shared_ptr<DriverConnection> connection(ConnectionHandle handle) const;
+    // Puts a new connection in the place of a live handle's one (a lost connection logged on
+    // again), so that whoever adopted the handle runs on the new connection. Unknown handle:
+    // DatabaseError.
+    void replaceConnection(ConnectionHandle handle, std::shared_ptr<DriverConnection> connection);
     bool hasConnection(ConnectionHandle handle) const;
     int connectionCount() const;
 

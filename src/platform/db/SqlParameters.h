@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace norva::db {
 
 struct ParsedStatement
@@ -24,5 +26,17 @@ struct ParsedStatement
 };
 
 ParsedStatement parseStatement(const QString &text);
+
+// The driver text of a statement for an interface that numbers its parameters by position
+// ("?" markers, one value per marker, in order): every "?N" outside literals, quoted
+// identifiers and comments becomes "?", and order[k] is N - 1 for the k-th marker, so that a
+// name used twice is bound twice.
+struct PositionalStatement
+{
+    QString text;
+    std::vector<int> order;
+};
+
+PositionalStatement positionalStatement(const QString &driverText);
 
 } // namespace norva::db

@@ -157,6 +157,50 @@ TEST_F(DatabaseTest, AdoptedHandleClosedByOwnerFailsClearly)
     EXPECT_THROW(runProbe("Data_Base"), DatabaseError);
 }
 
+// A connection whose link to the server is lost is logged on again before the next statement,
+// by whoever opened it, under the same handle, so that an adopter goes on with it too; when
+// logging on fails the error says so, and the statement after tries again.
+TEST_F(DatabaseTest, ALostConnectionIsLoggedOnAgainByItsOwnerUnderTheSameHandle)
+{
+    Database owner("Host", "FAKE");
+    owner.setParams(QStringList{ "USER NAME=host" });
+    int afterConnectRuns = 0;
+    owner.setAfterConnect([&](Database &) { ++afterConnectRuns; });
+    owner.open();
+    const ConnectionHandle h = owner.handle();
+    Database module("Data_Base", "FAKE");
+    module.adopt(h);
+    ASSERT_EQ(runProbe("Data_Base"), 1);
+
+    driver->state().lostUpTo = driver->state().connects;
+    driver->state().logonFailure = "ORA-12541: TNS:no listener";
+    try {
+        runProbe("Data_Base");
+        ADD_FAILURE() << "ran on a lost connection";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains("não pôde ser restabelecida"));
+        EXPECT_TRUE(error.message().contains("ORA-12541"));
+    }
+    EXPECT_EQ(afterConnectRuns, 1);
+
+    driver->state().logonFailure.clear();
+    EXPECT_EQ(runProbe("Data_Base"), 1) << "the adopter's next statement";
+    EXPECT_EQ(module.handle(), h);
+    EXPECT_EQ(owner.handle(), h);
+    EXPECT_FALSE(Session::instance().connection(h)->isLost());
+    EXPECT_EQ(afterConnectRuns, 2) << "the owner's after-connect steps ran again";
+    EXPECT_EQ(runProbe("Host"), 1);
+    EXPECT_EQ(driver->state().liveConnections, 1) << "the lost connection was let go";
+
+    // A handle nobody here opened (the host's own, registered directly) cannot be restored.
+    const ConnectionHandle foreign = hostConnection();
+    module.adopt(foreign);
+    driver->state().lostUpTo = driver->state().connects;
+    EXPECT_THROW(runProbe("Data_Base"), DatabaseError);
+    module.release();
+    Session::instance().unregisterConnection(foreign);
+}
+
 TEST_F(DatabaseTest, QueryOnClosedDatabaseConnectsItselfAndRunsAfterConnectOnce)
 {
     Database db("Data_Base", "FAKE");

@@ -44,6 +44,11 @@ struct FakeState
     QHash<QString, QString> failures;
     // A non-empty value makes logon fail unless PASSWORD equals it.
     QString requiredPassword;
+    // Connections made by the first lostUpTo logons have lost their link to the server (set it
+    // to connects to lose every connection made so far).
+    int lostUpTo = 0;
+    // Logging on fails with this message while it is set.
+    QString logonFailure;
 };
 
 class FakeCursor : public DriverCursor
@@ -87,7 +92,8 @@ private:
 class FakeConnection : public DriverConnection
 {
 public:
-    explicit FakeConnection(std::shared_ptr<FakeState> state) : m_state(std::move(state))
+    explicit FakeConnection(std::shared_ptr<FakeState> state)
+        : m_state(std::move(state)), m_generation(m_state->connects)
     {
         ++m_state->liveConnections;
     }
@@ -104,8 +110,12 @@ public:
         return std::make_unique<FakeCursor>(m_state, m_state->results.value(sql));
     }
 
+    bool isLost() const override { return m_generation <= m_state->lostUpTo; }
+
 private:
     std::shared_ptr<FakeState> m_state;
+    // Which logon made this connection (1 for the first).
+    int m_generation;
 };
 
 class FakeDriver : public Driver
@@ -120,6 +130,8 @@ public:
             && !lines.contains(QStringLiteral("PASSWORD=") + m_state->requiredPassword))
             throw DatabaseError(
                     QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+        if (!m_state->logonFailure.isEmpty())
+            throw DatabaseError(m_state->logonFailure);
         ++m_state->connects;
         return std::make_shared<FakeConnection>(m_state);
     }

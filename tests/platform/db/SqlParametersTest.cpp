@@ -6,6 +6,8 @@
 
 using norva::db::ParamList;
 using norva::db::parseStatement;
+using norva::db::PositionalStatement;
+using norva::db::positionalStatement;
 
 namespace {
 
@@ -81,6 +83,32 @@ const ParseCase parseCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseStatementTest, ::testing::ValuesIn(parseCases),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// For an interface that binds by position: each marker becomes "?", in order, with the value it
+// takes; what looks like a marker inside literals, quoted names and comments stays as written.
+TEST(PositionalStatementTest, MarkersBecomePositionsAndRepeatTheirValue)
+{
+    const struct
+    {
+        const char *driverText;
+        const char *text;
+        std::vector<int> order;
+    } cases[] = {
+        { "select ?1, ?2 from t where a = ?1", "select ?, ? from t where a = ?", { 0, 1, 0 } },
+        { "select ?12 from t", "select ? from t", { 11 } },
+        { "select '?1', \"?2\" -- ?3\n, ?1 /* ?4 */",
+          "select '?1', \"?2\" -- ?3\n, ? /* ?4 */",
+          { 0 } },
+        { "select 'it''s ?1' || ?2 from dual", "select 'it''s ?1' || ? from dual", { 1 } },
+        { "select ? , ?x from t", "select ? , ?x from t", {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driverText);
+        const PositionalStatement out = positionalStatement(QString::fromUtf8(c.driverText));
+        EXPECT_EQ(out.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(out.order, c.order);
+    }
+}
 
 TEST(ParamListTest, LooksUpNamesWithoutRegardToCaseAndFirstLineWins)
 {
