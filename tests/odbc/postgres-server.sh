@@ -84,6 +84,7 @@ initialise() {
     rm -rf "$DATA" "$SOCKET"
     mkdir -p "$DATA" "$SOCKET"
     chown "$OWNER" "$DIR" "$DATA" "$SOCKET"
+    as_owner test -w "$DIR" || die "$OWNER cannot reach $DIR (a folder above it is closed to it)"
     chmod 700 "$DATA"
     as_owner "$PG_BIN/initdb" -D "$DATA" -U "$OWNER" -E UTF8 --locale=C.UTF-8 \
         --auth-local=peer --auth-host=reject >"$DIR/initdb.log" 2>&1 \
