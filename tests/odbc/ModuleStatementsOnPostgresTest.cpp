@@ -191,10 +191,11 @@ TEST_F(ModuleStatementsOnPostgres, NamesOfTheRequestsCodes)
         { "family 200", [] { return RelatorioServico::nomeFamilia(200); },
           QStringLiteral("Família Duzentos") },
         // The buyer field holds capitals; the statement compares UPPER(username).
-        { "buyer COMPRADOR", [] { return RelatorioServico::nomeComprador(QStringLiteral("COMPRADOR")); },
+        { "buyer COMPRADOR",
+          [] { return RelatorioServico::nomeComprador(QStringLiteral("COMPRADOR")); },
           QStringLiteral("Comprador Um") },
-        { "buyer comprador", [] { return RelatorioServico::nomeComprador(QStringLiteral("comprador")); },
-          QString() },
+        { "buyer comprador",
+          [] { return RelatorioServico::nomeComprador(QStringLiteral("comprador")); }, QString() },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.name(), c.expected) << c.what;
@@ -213,25 +214,32 @@ TEST_F(ModuleStatementsOnPostgres, StatementsOfTheReportFormsLookups)
         Rows rows; // in ascending order of their texts: the statements have no ORDER BY
     };
     const Case cases[] = {
-        { "suppliers", Form::sqlFornecedor(),
+        { "suppliers",
+          Form::sqlFornecedor(),
           { QStringLiteral("Nome"), QStringLiteral("Código"), QStringLiteral("Nome Fantasia"),
             QStringLiteral("CNPJ") },
           { { QStringLiteral("Fornecedor Dez"), QStringLiteral("10"), QStringLiteral("Dez"),
               QStringLiteral("10.000.000/0001-10") },
             { QStringLiteral("Fornecedor Vinte"), QStringLiteral("20"), QStringLiteral("<null>"),
               QStringLiteral("<null>") } } },
-        { "families", Form::sqlFamilia(), { QStringLiteral("Código"), QStringLiteral("Família") },
+        { "families",
+          Form::sqlFamilia(),
+          { QStringLiteral("Código"), QStringLiteral("Família") },
           { { QStringLiteral("100"), QStringLiteral("Família Cem") },
             { QStringLiteral("200"), QStringLiteral("Família Duzentos") } } },
-        { "materials", Form::sqlMaterial(0),
+        { "materials",
+          Form::sqlMaterial(0),
           { QStringLiteral("Código"), QStringLiteral("Matérial") },
           { { QStringLiteral("1000"), QStringLiteral("Parafuso") },
             { QStringLiteral("1001"), QStringLiteral("Porca") },
             { QStringLiteral("2000"), QStringLiteral("Chapa") } } },
-        { "materials of family 200", Form::sqlMaterial(200),
+        { "materials of family 200",
+          Form::sqlMaterial(200),
           { QStringLiteral("Código"), QStringLiteral("Matérial") },
           { { QStringLiteral("2000"), QStringLiteral("Chapa") } } },
-        { "buyers", Form::sqlComprador(), { QStringLiteral("Nome"), QStringLiteral("Username") },
+        { "buyers",
+          Form::sqlComprador(),
+          { QStringLiteral("Nome"), QStringLiteral("Username") },
           { { QStringLiteral("Comprador Um"), QStringLiteral("comprador") } } },
     };
     for (const Case &c : cases) {
@@ -283,8 +291,7 @@ TEST_F(ModuleStatementsOnPostgres, StatementsTheServerDoesNotTakeFailWithItsMess
             c.run();
             ADD_FAILURE() << c.what << " ran on the server";
         } catch (const DatabaseError &e) {
-            EXPECT_TRUE(e.message().contains(c.serverMessage))
-                    << c.what << ": " << e.message();
+            EXPECT_TRUE(e.message().contains(c.serverMessage)) << c.what << ": " << e.message();
             EXPECT_EQ(e.sqlState(), c.sqlState) << c.what;
             EXPECT_FALSE(e.message().contains(c.partOfTheStatement, Qt::CaseInsensitive))
                     << c.what << ": " << e.message();
@@ -293,7 +300,6 @@ TEST_F(ModuleStatementsOnPostgres, StatementsTheServerDoesNotTakeFailWithItsMess
     // The connection stays usable after the failures.
     EXPECT_EQ(norva::module::UsuarioAtual(), server->user);
 }
-
 
 // The hand-over of the host's connection to the data module reads the hand-over rows (the
 // server takes the SELECT) but cannot remove them: "delete norva.norva_session where ..." has no
