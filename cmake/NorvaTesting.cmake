@@ -35,3 +35,19 @@ function(norva_use_test_pch target)
         target_precompile_headers(${target} REUSE_FROM norva_test_pch)
     endif()
 endfunction()
+
+# The folder of the tests' private PostgreSQL server (tests/odbc/postgres-server.sh).
+set(NORVA_TEST_POSTGRES_DIR ${PROJECT_BINARY_DIR}/tests/odbc/postgres)
+
+# norva_requires_postgres(<test>): the test runs on the tests' PostgreSQL server. It runs after
+# postgres_start and before postgres_stop (CTest's fixture "postgres", tests/odbc) and finds
+# the server's folder, with connection.txt and credentials.txt, in the environment variable
+# NORVA_TEST_POSTGRES. Such tests never run at the same time (ctest -j): one of them may stop and
+# start the server. Call it in the folder that adds the test.
+function(norva_requires_postgres test)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED postgres)
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK postgres_server)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "NORVA_TEST_POSTGRES=${NORVA_TEST_POSTGRES_DIR}")
+    set_property(TEST ${test} APPEND PROPERTY LABELS postgres)
+endfunction()
