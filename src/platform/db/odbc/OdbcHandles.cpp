@@ -27,7 +27,16 @@ void Handle::reset()
 
 namespace {
 
-// "[unixODBC][Oracle][ODBC][Ora]ORA-00942: ..." -> "ORA-00942: ..."
+void cutOut(QString &text, const QString &part, const QString &replacement)
+{
+    const QString trimmed = part.trimmed();
+    // Short fragments are no secret worth the damage of cutting every occurrence.
+    if (trimmed.size() >= 4)
+        text.replace(trimmed, replacement, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString serverText(QString text)
 {
     const qsizetype ora = text.indexOf(QLatin1String("ORA-"));
@@ -42,15 +51,21 @@ QString serverText(QString text)
     return text.trimmed();
 }
 
-void cutOut(QString &text, const QString &part, const QString &replacement)
+QString failureMessage(const QStringList &texts, const QString &statement, const QString &secret)
 {
-    const QString trimmed = part.trimmed();
-    // Short fragments are no secret worth the damage of cutting every occurrence.
-    if (trimmed.size() >= 4)
-        text.replace(trimmed, replacement, Qt::CaseInsensitive);
+    QStringList lines;
+    for (const QString &text : texts) {
+        const QString line = serverText(text);
+        if (!line.isEmpty() && !lines.contains(line))
+            lines.append(line);
+    }
+    QString message = lines.join(QLatin1Char('\n'));
+    cutOut(message, statement, QStringLiteral("(comando)"));
+    cutOut(message, secret, QStringLiteral("****"));
+    if (message.isEmpty())
+        message = QStringLiteral("O servidor recusou o comando sem mensagem.");
+    return message;
 }
-
-} // namespace
 
 Diagnostics readDiagnostics(const Handle &handle, const QString &statement, const QString &secret)
 {
@@ -70,16 +85,9 @@ Diagnostics readDiagnostics(const Handle &handle, const QString &statement, cons
             out.sqlState = fromWide(state.data(), 5);
             out.nativeCode = long(native);
         }
-        const QString line =
-                serverText(fromWide(text.data(), qMin<qsizetype>(length, text.size() - 1)));
-        if (!line.isEmpty() && !texts.contains(line))
-            texts.append(line);
+        texts.append(fromWide(text.data(), qMin<qsizetype>(length, text.size() - 1)));
     }
-    out.message = texts.join(QLatin1Char('\n'));
-    cutOut(out.message, statement, QStringLiteral("(comando)"));
-    cutOut(out.message, secret, QStringLiteral("****"));
-    if (out.message.isEmpty())
-        out.message = QStringLiteral("O servidor recusou o comando sem mensagem.");
+    out.message = failureMessage(texts, statement, secret);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/DatabaseError.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -54,6 +55,14 @@ struct Diagnostics
     QString sqlState;
     long nativeCode = 0;
 };
+
+// One diagnostic record's text as the server wrote it: "[unixODBC][Oracle][ODBC][Ora]ORA-00942:
+// ..." becomes "ORA-00942: ...", "[unixODBC]ERROR: ..." becomes "ERROR: ...".
+QString serverText(QString text);
+
+// The message of a failure from its records' texts, with the statement's text and the secret cut
+// out wherever a server or driver echoed them.
+QString failureMessage(const QStringList &texts, const QString &statement, const QString &secret);
 
 Diagnostics readDiagnostics(const Handle &handle, const QString &statement = QString(),
                             const QString &secret = QString());
