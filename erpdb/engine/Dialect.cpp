@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -1021,9 +1022,12 @@ Tokens addNullOrdering(const Tokens &in)
 // refer to. SQLite runs a correlated subquery again for every row that reaches it: for the
 // report's counts of an order's items, once per item row of the join, several times each. A
 // scalar subquery over plain tables whose every column is qualified becomes
-// NORVA_SUBQUERY('its text', outer values...), which runs the same statement with the outer
-// columns and parameters bound and keeps its last result for the last values (see
-// SubqueryCache.h). Only queries are rewritten: a statement that changes data may change what
+// NORVA_SUBQUERY('its text', ?E, outer values...), which runs the same statement with the
+// outer columns and parameters bound and keeps its last result for the last values, one for
+// each text in one execution of the statement (?E is the parameter after the statement's own,
+// Plan::executionParameter, to which the driver binds a number of its own; see
+// SubqueryCache.h). Only queries are rewritten, and only statements of their own (not the
+// steps of a block). Only queries are rewritten: a statement that changes data may change what
 // a subquery counts while it runs.
 
 // Words a subquery of this form may hold besides names, literals and operators.
@@ -1131,10 +1135,19 @@ std::optional<CachedForm> cachedForm(const Tokens &t, size_t from, size_t to)
     return form;
 }
 
-Tokens cacheCorrelatedSubqueries(const Tokens &in)
+Tokens cacheCorrelatedSubqueries(const Tokens &in, int *executionParameter)
 {
+    *executionParameter = 0;
     if (in.empty() || !in.front().is("SELECT"))
         return in;
+    // The execution's number is bound to a parameter after the statement's own: a named one
+    // would take the number after the highest "?N" written before it, which a later "?N" may
+    // also be.
+    int highest = 0;
+    for (const Token &t : in)
+        highest = std::max(highest, parameterNumber(t));
+    const Token execution{ TokenKind::Parameter, QLatin1Char('?') + QString::number(highest + 1) };
+    bool used = false;
     // The matching parenthesis of each opening one, and the opening one around each token.
     std::vector<size_t> match(in.size(), 0);
     std::vector<size_t> enclosing(in.size(), std::string::npos);
@@ -1169,20 +1182,28 @@ Tokens cacheCorrelatedSubqueries(const Tokens &in)
                 out.push_back(op("("));
                 out.push_back(Token{ TokenKind::String, form->text });
                 out.push_back(op(","));
+                out.push_back(execution);
+                out.push_back(op(","));
                 out.insert(out.end(), form->arguments.begin(), form->arguments.end());
                 out.push_back(op(")"));
                 i = match[i];
+                used = true;
                 continue;
             }
         }
         out.push_back(in[i]);
     }
+    if (used)
+        *executionParameter = highest + 1;
     return out;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNumericText)
+// executionParameter: where the number of the "?N" bound to the execution's number goes (0
+// when the statement has none); without it, subqueries are left to SQLite.
+QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNumericText,
+                           int *executionParameter = nullptr)
 {
     if (tokens.empty())
         throw DatabaseError(oracle::invalidStatement());
@@ -1203,7 +1224,8 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
     tokens = checkTextComparisons(tokens, nonNumericText);
     tokens = rewriteExpressions(tokens);
     tokens = addNullOrdering(tokens);
-    tokens = cacheCorrelatedSubqueries(tokens);
+    if (executionParameter)
+        tokens = cacheCorrelatedSubqueries(tokens, executionParameter);
     return joinTokens(tokens);
 }
 
@@ -1330,7 +1352,7 @@ Plan translate(const QString &oracleSql, const NonNumericTextParameter &nonNumer
         || first.is("UPDATE") || first.is("DELETE")) {
         Plan plan;
         plan.kind = Plan::Kind::Sql;
-        plan.sql = translateSqlTokens(tokens, nonNumericText);
+        plan.sql = translateSqlTokens(tokens, nonNumericText, &plan.executionParameter);
         return plan;
     }
     throw DatabaseError(oracle::invalidStatement());

@@ -23,8 +23,9 @@
 //  - a column compared with a "?N" parameter whose value is text that is no number gets the
 //    check NORVA_CHECK_NUMBER, which fails with ORA-01722 when the column holds numbers.
 //  - in a query, a correlated scalar subquery over plain tables whose every column is
-//    qualified becomes NORVA_SUBQUERY('its text', outer values...), which answers from its
-//    last result for the same outer values (SubqueryCache.h).
+//    qualified becomes NORVA_SUBQUERY('its text', ?E, outer values...), which answers from
+//    its last result for the same outer values (SubqueryCache.h); ?E is
+//    Plan::executionParameter.
 #pragma once
 
 #include "Tokenizer.h"
@@ -55,6 +56,9 @@ struct Plan
     enum class Kind { Sql, Block, SetRole, NoOp };
     Kind kind = Kind::NoOp;
     QString sql; // Kind::Sql: the SQLite statement
+    // Kind::Sql: the "?N" that takes a number of the statement's execution, one no other
+    // statement of the connection takes (NORVA_SUBQUERY, SubqueryCache.h); 0 when none.
+    int executionParameter = 0;
     std::vector<BlockStep> steps; // Kind::Block: run in order
     QString role; // Kind::SetRole: role name in capitals
     QString rolePassword; // Kind::SetRole: as written; empty when none was given

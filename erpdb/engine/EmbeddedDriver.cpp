@@ -134,7 +134,7 @@ public:
         }
         sqlite3 *db = m_session->db;
         StatementPtr stmt = prepareStatement(db, plan.sql);
-        bindAll(stmt.get(), values);
+        bindAll(stmt.get(), values, plan.executionParameter);
         if (sqlite3_column_count(stmt.get()) == 0) {
             while (stepStatement(db, stmt.get())) { }
             return nullptr;
@@ -145,13 +145,21 @@ public:
     }
 
 private:
-    void bindAll(sqlite3_stmt *stmt, const std::vector<Value> &values)
+    // executionParameter: the "?N" of the execution's number (Plan::executionParameter), or 0.
+    void bindAll(sqlite3_stmt *stmt, const std::vector<Value> &values, int executionParameter = 0)
     {
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i) {
             const char *name = sqlite3_bind_parameter_name(stmt, i);
             if (!name)
                 continue; // a number skipped by "?N": nothing to bind there
+            if (i == executionParameter) {
+                // Each statement run is an execution of its own (see SubqueryCache.h).
+                const int rc = sqlite3_bind_int64(stmt, i, sqlite3_int64(++m_session->executions));
+                if (rc != SQLITE_OK)
+                    oracle::throwSqlite(m_session->db, rc);
+                continue;
+            }
             const int n = QByteArray(name + 1).toInt();
             if (n < 1 || static_cast<size_t>(n) > values.size())
                 throw DatabaseError(oracle::notAllVariablesBound());

@@ -109,17 +109,17 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
           "SELECT RAZAO_SOCIAL \"Nome\" FROM X" },
         // A correlated scalar subquery over plain tables, every column qualified, is run with
         // the outer values bound (outer columns and parameters alike, each once) and its last
-        // result kept.
+        // result kept; the parameter after the statement's own takes the execution's number.
         { "select nvl((select count(1) from norva_mat.item_compra i where i.ano = oc.ano and "
           "i.num = oc.num and i.tipo = 'A''B' and i.qtd > ?2 and i.min <= oc.ano), 0) n "
           "from norva_mat.ordem_compra oc",
           "SELECT NVL ( NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) \"COUNT(1)\" FROM "
           "\"NORVA_MAT.ITEM_COMPRA\" I WHERE I . ANO = ?1 AND I . NUM = ?2 AND I . TIPO = "
-          "''A''''B'' AND I . QTD > ?3 AND I . MIN <= ?1' , OC . ANO , OC . NUM , ?2 ) , 0 ) N "
+          "''A''''B'' AND I . QTD > ?3 AND I . MIN <= ?1' , ?3 , OC . ANO , OC . NUM , ?2 ) , 0 ) N "
           "FROM \"NORVA_MAT.ORDEM_COMPRA\" OC" },
         { "select a.x from t a where a.y = (select max(b.y) from t b where b.k = a.k)",
           "SELECT A . X FROM T A WHERE A . Y = NORVA_SUBQUERY ( 'SELECT MAX ( B . Y ) "
-          "\"MAX(B.Y)\" FROM T B WHERE B . K = ?1' , A . K )" },
+          "\"MAX(B.Y)\" FROM T B WHERE B . K = ?1' , ?1 , A . K )" },
         // Left to SQLite: an unqualified column (inner or outer?), an uncorrelated subquery, IN,
         // and any statement that changes data.
         { "select nvl((select count(1) from t b where k = a.k), 0) n from t a",
@@ -136,6 +136,32 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
     };
     for (const RewriteCase &c : cases)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
+// The parameter of the execution's number comes after every parameter of the statement, also
+// those written after the subquery; none when no subquery was rewritten.
+TEST(DialectRewrite, ExecutionParameterFollowsTheStatementsOwn)
+{
+    const struct
+    {
+        const char *oracle;
+        int executionParameter;
+    } cases[] = {
+        { "select a.x from t a where a.y = (select max(b.y) from t b where b.k = a.k) and "
+          "a.z = ?4 or ?1 = 0",
+          5 },
+        { "select nvl((select max(b.y) from t b where b.k = a.k), 0) m from t a", 1 },
+        { "select (select max(b.y) from t b where b.k = 1) m from t a where a.z = ?2", 0 },
+        { "select a.x from t a where a.z = ?2", 0 },
+    };
+    for (const auto &c : cases) {
+        const Plan plan = translate(QString::fromUtf8(c.oracle), {});
+        EXPECT_EQ(plan.executionParameter, c.executionParameter) << c.oracle;
+        if (c.executionParameter > 0) {
+            EXPECT_TRUE(plan.sql.contains(QStringLiteral("' , ?%1 , ").arg(c.executionParameter)))
+                    << plan.sql.toStdString();
+        }
+    }
 }
 
 TEST(DialectRewrite, TextParameterComparedWithColumnIsChecked)
