@@ -138,6 +138,55 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
 }
 
+// Below a query that lists each distinct row once (GROUP BY every selected column, or SELECT
+// DISTINCT), through UNION ALL branches and queries that only filter, a join keeps the tables
+// it selects from; the others go into one EXISTS with the conditions that name them.
+TEST(DialectRewrite, JoinsUnderASetKeepOnlyTheTablesTheySelectFrom)
+{
+    const RewriteCase cases[] = {
+        { "select a from (select o.a a from o o, i i where i.k = o.k and i.q > 0 and o.z = ?1) "
+          "group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O WHERE O . Z = ?1 AND EXISTS ( SELECT 1 FROM "
+          "I I WHERE I . K = O . K AND I . Q > 0 ) ) GROUP BY A" },
+        // Two tables moved, BETWEEN's AND kept with it; a branch through a filtering query.
+        { "select a, b from (select o.a a, o.b b from o o, i i, m m where i.k = o.k and m.c = "
+          "i.c and m.f between 1 and 2 and o.z = 1 union all select t.a, t.b from (select o.a "
+          "a, o.b b from o o, i i where i.k = o.k) t where t.a > 0) u group by b, a",
+          "SELECT A , B FROM ( SELECT O . A A , O . B B FROM O O WHERE O . Z = 1 AND EXISTS ( "
+          "SELECT 1 FROM I I , M M WHERE I . K = O . K AND M . C = I . C AND M . F BETWEEN 1 "
+          "AND 2 ) UNION ALL SELECT T . A , T . B FROM ( SELECT O . A A , O . B B FROM O O "
+          "WHERE EXISTS ( SELECT 1 FROM I I WHERE I . K = O . K ) ) T WHERE T . A > 0 ) U "
+          "GROUP BY B , A" },
+        { "select distinct a from (select o.a a from o o, i i where i.k = o.k)",
+          "SELECT DISTINCT A FROM ( SELECT O . A A FROM O O WHERE EXISTS ( SELECT 1 FROM I I "
+          "WHERE I . K = O . K ) )" },
+        // Left alone: a column of the table selected, a column without its table, an OR at
+        // the top of the conditions, a count of the rows between, a group that is not the
+        // selected columns, an aggregate per group, "*".
+        { "select a from (select o.a a, i.q q from o o, i i where i.k = o.k) group by a",
+          "SELECT A FROM ( SELECT O . A A , I . Q Q FROM O O , I I WHERE I . K = O . K ) GROUP "
+          "BY A" },
+        { "select a from (select o.a a from o o, i i where i.k = k2) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = K2 ) GROUP BY A" },
+        { "select a from (select o.a a from o o, i i where i.k = o.k or o.z = 1) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K OR O . Z = 1 ) "
+          "GROUP BY A" },
+        { "select n from (select count(*) n from (select o.a from o o, i i where i.k = o.k) t) "
+          "group by n",
+          "SELECT N FROM ( SELECT COUNT ( * ) N FROM ( SELECT O . A FROM O O , I I WHERE I . K "
+          "= O . K ) T ) GROUP BY N" },
+        { "select a from (select o.a a from o o, i i where i.k = o.k) group by a, b",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K ) GROUP BY A , B" },
+        { "select a, count(*) n from (select o.a a from o o, i i where i.k = o.k) group by a",
+          "SELECT A , COUNT ( * ) N FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K ) "
+          "GROUP BY A" },
+        { "select a from (select * from o o, i i where i.k = o.k) group by a",
+          "SELECT A FROM ( SELECT * FROM O O , I I WHERE I . K = O . K ) GROUP BY A" },
+    };
+    for (const RewriteCase &c : cases)
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
 // The parameter of the execution's number comes after every parameter of the statement, also
 // those written after the subquery; none when no subquery was rewritten.
 TEST(DialectRewrite, ExecutionParameterFollowsTheStatementsOwn)

@@ -368,6 +368,45 @@ TEST_F(OracleSemantics, CorrelatedSubqueriesOfTwoStatementsAreCountedApart)
     check({ { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" } });
 }
 
+// A join below a grouping by every column lists the same rows whether the tables it selects
+// nothing from are joined or only tested (the rewriter tests them): each row once, the
+// conditions on those tables kept, an OR over them and a count of the joined rows untouched.
+TEST_F(OracleSemantics, JoinsUnderASetListTheSameRows)
+{
+    check({
+            // Material 100 has two items, 101 one (of kind 'z'), 102 one, no family.
+            { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie) "
+              "select 100, 'x' from dual union all select 100, 'y' from dual union all "
+              "select 101, 'z' from dual union all select 102, 'w' from dual",
+              {},
+              "(no rows)" },
+            { "select * from (select nome, familia from (select m.nome nome, f.nome familia "
+              "from norva_mat.material m, norva_mat.familia f, "
+              "norva_fis.ctb_inconsistencia_coletada c where m.codigo_familia = "
+              "f.codigo_familia and c.chave = m.codigo_material and c.especie <> 'z' "
+              "union all select t.nome, 'nenhuma' from (select m.nome nome from "
+              "norva_mat.material m, norva_fis.ctb_inconsistencia_coletada c where c.chave = "
+              "m.codigo_material and c.especie between 'a' and 'x' and m.codigo_familia is "
+              "null) t) u group by nome, familia) order by nome",
+              {},
+              "'Arruela sem família' | 'nenhuma'; 'Parafuso sextavado' | 'Parafusos'" },
+            // (c.chave = m.codigo_material and c.especie = 'y' and m.codigo_familia = 1) or
+            // m.codigo_material = 102: material 102 with any item, though none of kind 'y'.
+            { "select * from (select nome from (select m.nome nome from norva_mat.material m, "
+              "norva_fis.ctb_inconsistencia_coletada c where c.chave = m.codigo_material and "
+              "c.especie = 'y' and m.codigo_familia = 1 or m.codigo_material = 102) group by "
+              "nome) order by nome",
+              {},
+              "'Arruela sem família'; 'Parafuso sextavado'" },
+            { "select n from (select count(*) n from (select m.nome from norva_mat.material m, "
+              "norva_fis.ctb_inconsistencia_coletada c where c.chave = m.codigo_material) t) "
+              "group by n",
+              {},
+              "4" },
+            { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
+    });
+}
+
 TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
 {
     check({
