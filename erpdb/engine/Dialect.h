@@ -25,7 +25,11 @@
 //  - in a query, a correlated scalar subquery over plain tables whose every column is
 //    qualified becomes NORVA_SUBQUERY('its text', ?E, outer values...), which answers from
 //    its last result for the same outer values (SubqueryCache.h); ?E is
-//    Plan::executionParameter.
+//    Plan::executionParameter;
+//  - below a query that groups by every column it selects (or SELECT DISTINCT), through UNION
+//    [ALL] branches and queries that only filter, a join of plain tables moves the tables it
+//    selects nothing from, with the conditions that name them, into one EXISTS: the same set
+//    of rows, without the repetitions.
 #pragma once
 
 #include "Tokenizer.h"
