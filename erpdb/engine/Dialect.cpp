@@ -1522,7 +1522,8 @@ void inSetContext(const Tokens &t, const std::vector<int> &depth, size_t select,
                   std::vector<Replacement> *out)
 {
     const QueryBlock b = queryBlock(t, depth, select);
-    if (b.from == None || b.group != None || b.other || !computesPerRow(t, select + 1, b.end))
+    if (b.from == None || b.from + 1 >= b.end || b.group != None || b.other
+        || !computesPerRow(t, select + 1, b.end))
         return;
     // A query over one derived table: its rows are filtered and computed one by one.
     if (t[b.from + 1].isOp("(")) {
@@ -1552,7 +1553,8 @@ Tokens joinsAsSets(const Tokens &in)
         // SELECT DISTINCT ... FROM (query) [alias] [WHERE ...], or SELECT a, b, ... FROM
         // (query) [alias] [WHERE ...] GROUP BY the same names and nothing after.
         const QueryBlock b = queryBlock(in, depth, s);
-        if (b.from == None || b.other || b.from == s + 1 || !in[b.from + 1].isOp("("))
+        if (b.from == None || b.other || b.from == s + 1 || b.from + 1 >= b.end
+            || !in[b.from + 1].isOp("("))
             continue;
         const size_t close = matchForward(in, b.from + 1);
         const size_t after = close + 1;
