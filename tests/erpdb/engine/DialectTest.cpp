@@ -182,6 +182,10 @@ TEST(DialectRewrite, JoinsUnderASetKeepOnlyTheTablesTheySelectFrom)
           "GROUP BY A" },
         { "select a from (select * from o o, i i where i.k = o.k) group by a",
           "SELECT A FROM ( SELECT * FROM O O , I I WHERE I . K = O . K ) GROUP BY A" },
+        // Unfinished queries are SQLite's to refuse.
+        { "select distinct a from", "SELECT DISTINCT A FROM" },
+        { "select a from (select o.a a from o o, i i where i.k = o.k and) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K AND ) GROUP BY A" },
     };
     for (const RewriteCase &c : cases)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
