@@ -1213,9 +1213,10 @@ Tokens cacheCorrelatedSubqueries(const Tokens &in, int *executionParameter)
 
 bool isAggregateName(const Token &t)
 {
-    static const char *const names[] = { "COUNT", "SUM", "AVG", "MIN", "MAX", "NORVA_SUM",
-                                         "NORVA_AVG", "TOTAL", "GROUP_CONCAT", "LISTAGG",
-                                         "STDDEV", "VARIANCE", "MEDIAN" };
+    static const char *const names[] = { "COUNT",        "SUM",       "AVG",       "MIN",
+                                         "MAX",          "NORVA_SUM", "NORVA_AVG", "TOTAL",
+                                         "GROUP_CONCAT", "LISTAGG",   "STDDEV",    "VARIANCE",
+                                         "MEDIAN" };
     for (const char *n : names)
         if (t.is(n))
             return true;
@@ -1224,11 +1225,11 @@ bool isAggregateName(const Token &t)
 
 bool isPlainKeyword(const Token &t)
 {
-    static const char *const words[] = { "SELECT", "FROM",  "WHERE", "AND",     "OR",    "NOT",
-                                         "NULL",   "IS",    "IN",    "BETWEEN", "LIKE",  "ESCAPE",
-                                         "CASE",   "WHEN",  "THEN",  "ELSE",    "END",   "AS",
-                                         "EXISTS", "GROUP", "BY",    "HAVING",  "ORDER", "ASC",
-                                         "DESC",   "NULLS", "FIRST", "LAST",    "UNION", "ALL",
+    static const char *const words[] = { "SELECT",  "FROM",  "WHERE", "AND",     "OR",    "NOT",
+                                         "NULL",    "IS",    "IN",    "BETWEEN", "LIKE",  "ESCAPE",
+                                         "CASE",    "WHEN",  "THEN",  "ELSE",    "END",   "AS",
+                                         "EXISTS",  "GROUP", "BY",    "HAVING",  "ORDER", "ASC",
+                                         "DESC",    "NULLS", "FIRST", "LAST",    "UNION", "ALL",
                                          "DISTINCT" };
     if (!t.isIdentifier())
         return false;

@@ -237,9 +237,8 @@ void deleteRegistry(void *p)
 
 void registerSubqueryCache(sqlite3 *db)
 {
-    const int rc = sqlite3_create_function_v2(db, "NORVA_SUBQUERY", -1, SQLITE_UTF8,
-                                              new Registry, subquery, nullptr, nullptr,
-                                              deleteRegistry);
+    const int rc = sqlite3_create_function_v2(db, "NORVA_SUBQUERY", -1, SQLITE_UTF8, new Registry,
+                                              subquery, nullptr, nullptr, deleteRegistry);
     if (rc != SQLITE_OK)
         oracle::throwSqlite(db, rc);
 }

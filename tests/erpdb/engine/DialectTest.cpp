@@ -115,8 +115,8 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
           "from norva_mat.ordem_compra oc",
           "SELECT NVL ( NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) \"COUNT(1)\" FROM "
           "\"NORVA_MAT.ITEM_COMPRA\" I WHERE I . ANO = ?1 AND I . NUM = ?2 AND I . TIPO = "
-          "''A''''B'' AND I . QTD > ?3 AND I . MIN <= ?1' , ?3 , OC . ANO , OC . NUM , ?2 ) , 0 ) N "
-          "FROM \"NORVA_MAT.ORDEM_COMPRA\" OC" },
+          "''A''''B'' AND I . QTD > ?3 AND I . MIN <= ?1' , ?3 , OC . ANO , OC . NUM , ?2 ) , 0 ) "
+          "N FROM \"NORVA_MAT.ORDEM_COMPRA\" OC" },
         { "select a.x from t a where a.y = (select max(b.y) from t b where b.k = a.k)",
           "SELECT A . X FROM T A WHERE A . Y = NORVA_SUBQUERY ( 'SELECT MAX ( B . Y ) "
           "\"MAX(B.Y)\" FROM T B WHERE B . K = ?1' , ?1 , A . K )" },

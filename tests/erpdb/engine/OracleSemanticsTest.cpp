@@ -326,7 +326,8 @@ TEST_F(OracleSemantics, CorrelatedSubqueriesAnswerEveryRow)
               "norva_fis.ctb_inconsistencia_coletada d where d.chave = c.chave and d.especie < "
               "'c') < 9 order by c.especie",
               {},
-              "'a' | 3 | 2 | 3 | 2; 'b' | 3 | 2 | 3 | 2; 'c' | 1 | 0 | 1 | 0; 'd' | 3 | 2 | 3 | 2" },
+              "'a' | 3 | 2 | 3 | 2; 'b' | 3 | 2 | 3 | 2; "
+              "'c' | 1 | 0 | 1 | 0; 'd' | 3 | 2 | 3 | 2" },
             // Its statement is the rewriter's own literal: one bound from outside is refused.
             { "select norva_subquery(?1, 1) from dual",
               { Value::text(QStringLiteral("select count(*) from dual")) },
