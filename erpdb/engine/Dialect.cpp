@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -1021,9 +1022,12 @@ Tokens addNullOrdering(const Tokens &in)
 // refer to. SQLite runs a correlated subquery again for every row that reaches it: for the
 // report's counts of an order's items, once per item row of the join, several times each. A
 // scalar subquery over plain tables whose every column is qualified becomes
-// NORVA_SUBQUERY('its text', outer values...), which runs the same statement with the outer
-// columns and parameters bound and keeps its last result for the last values (see
-// SubqueryCache.h). Only queries are rewritten: a statement that changes data may change what
+// NORVA_SUBQUERY('its text', ?E, outer values...), which runs the same statement with the
+// outer columns and parameters bound and keeps its last result for the last values, one for
+// each text in one execution of the statement (?E is the parameter after the statement's own,
+// Plan::executionParameter, to which the driver binds a number of its own; see
+// SubqueryCache.h). Only queries are rewritten, and only statements of their own (not the
+// steps of a block). Only queries are rewritten: a statement that changes data may change what
 // a subquery counts while it runs.
 
 // Words a subquery of this form may hold besides names, literals and operators.
@@ -1131,10 +1135,19 @@ std::optional<CachedForm> cachedForm(const Tokens &t, size_t from, size_t to)
     return form;
 }
 
-Tokens cacheCorrelatedSubqueries(const Tokens &in)
+Tokens cacheCorrelatedSubqueries(const Tokens &in, int *executionParameter)
 {
+    *executionParameter = 0;
     if (in.empty() || !in.front().is("SELECT"))
         return in;
+    // The execution's number is bound to a parameter after the statement's own: a named one
+    // would take the number after the highest "?N" written before it, which a later "?N" may
+    // also be.
+    int highest = 0;
+    for (const Token &t : in)
+        highest = std::max(highest, parameterNumber(t));
+    const Token execution{ TokenKind::Parameter, QLatin1Char('?') + QString::number(highest + 1) };
+    bool used = false;
     // The matching parenthesis of each opening one, and the opening one around each token.
     std::vector<size_t> match(in.size(), 0);
     std::vector<size_t> enclosing(in.size(), std::string::npos);
@@ -1169,20 +1182,435 @@ Tokens cacheCorrelatedSubqueries(const Tokens &in)
                 out.push_back(op("("));
                 out.push_back(Token{ TokenKind::String, form->text });
                 out.push_back(op(","));
+                out.push_back(execution);
+                out.push_back(op(","));
                 out.insert(out.end(), form->arguments.begin(), form->arguments.end());
                 out.push_back(op(")"));
                 i = match[i];
+                used = true;
                 continue;
             }
         }
         out.push_back(in[i]);
     }
+    if (used)
+        *executionParameter = highest + 1;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pass 7: joins whose rows count only as a set. A query that groups by every column it selects
+// and computes nothing per group (or a SELECT DISTINCT) lists each distinct row once, however
+// often the row comes. Below such a query, through UNION [ALL] branches and through queries
+// that only filter and compute columns row by row, a join of plain tables keeps only the
+// tables whose columns it selects; the others, with the conditions that name them, become one
+// EXISTS (SELECT 1 FROM those WHERE those conditions). The same distinct rows come, each once
+// instead of once per matching row of the tables moved: the report's orders came once per item,
+// and were computed, counted and sorted once per item. Nothing changes when a column without
+// its table, a top-level OR, an aggregate, a window, "*" or anything but plain tables with
+// aliases is found. (The grouping itself stays: SQLite sorts the rows for it in memory, where
+// SELECT DISTINCT's index of rows spills to a temporary file.)
+
+bool isAggregateName(const Token &t)
+{
+    static const char *const names[] = { "COUNT",        "SUM",       "AVG",       "MIN",
+                                         "MAX",          "NORVA_SUM", "NORVA_AVG", "TOTAL",
+                                         "GROUP_CONCAT", "LISTAGG",   "STDDEV",    "VARIANCE",
+                                         "MEDIAN" };
+    for (const char *n : names)
+        if (t.is(n))
+            return true;
+    return false;
+}
+
+bool isPlainKeyword(const Token &t)
+{
+    static const char *const words[] = { "SELECT",  "FROM",  "WHERE", "AND",     "OR",    "NOT",
+                                         "NULL",    "IS",    "IN",    "BETWEEN", "LIKE",  "ESCAPE",
+                                         "CASE",    "WHEN",  "THEN",  "ELSE",    "END",   "AS",
+                                         "EXISTS",  "GROUP", "BY",    "HAVING",  "ORDER", "ASC",
+                                         "DESC",    "NULLS", "FIRST", "LAST",    "UNION", "ALL",
+                                         "DISTINCT" };
+    if (!t.isIdentifier())
+        return false;
+    for (const char *w : words)
+        if (t.is(w))
+            return true;
+    return false;
+}
+
+// One query block [select, end) at the depth of its SELECT, and its clauses (npos when absent).
+struct QueryBlock
+{
+    size_t select = 0;
+    size_t end = 0;
+    size_t from = std::string::npos;
+    size_t where = std::string::npos;
+    size_t group = std::string::npos;
+    bool other = false; // HAVING, ORDER BY, CONNECT BY, a window: left as they are
+};
+
+constexpr size_t None = std::string::npos;
+
+bool isSetOperator(const Token &t)
+{
+    return t.is("UNION") || t.is("INTERSECT") || t.is("MINUS") || t.is("EXCEPT");
+}
+
+QueryBlock queryBlock(const Tokens &t, const std::vector<int> &depth, size_t select)
+{
+    QueryBlock b;
+    b.select = select;
+    const int d = depth[select];
+    size_t i = select + 1;
+    for (; i < t.size() && depth[i] >= d; ++i) {
+        if (depth[i] != d)
+            continue;
+        if (isSetOperator(t[i]))
+            break;
+        if (t[i].is("FROM") && b.from == None)
+            b.from = i;
+        else if (t[i].is("WHERE") && b.where == None)
+            b.where = i;
+        else if (t[i].is("GROUP") && b.group == None)
+            b.group = i;
+        else if (t[i].is("HAVING") || t[i].is("ORDER") || t[i].is("CONNECT") || t[i].is("START")
+                 || t[i].is("OVER") || t[i].is("WINDOW") || t[i].is("LIMIT"))
+            b.other = true;
+    }
+    b.end = i;
+    return b;
+}
+
+// The branches of the query in parentheses at open: the SELECT of each, when every set
+// operator between them is UNION [ALL]; nothing otherwise.
+std::vector<size_t> unionBranches(const Tokens &t, const std::vector<int> &depth, size_t open)
+{
+    const size_t close = matchForward(t, open);
+    std::vector<size_t> branches;
+    size_t i = open + 1;
+    for (;;) {
+        if (i >= close || !t[i].is("SELECT"))
+            return {};
+        const QueryBlock b = queryBlock(t, depth, i);
+        branches.push_back(i);
+        if (b.end == close)
+            return branches;
+        if (!t[b.end].is("UNION"))
+            return {};
+        i = b.end + 1;
+        if (i < close && t[i].is("ALL"))
+            ++i;
+    }
+}
+
+// True when [from, to), a query's own text, computes nothing over several rows: no aggregate
+// outside the queries nested in it, no window anywhere (ROWNUM and the like are caught as
+// columns without their table).
+bool computesPerRow(const Tokens &t, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (t[i].is("OVER"))
+            return false;
+        if (t[i].isOp("(") && i + 1 < to && t[i + 1].is("SELECT")) {
+            const size_t close = matchForward(t, i);
+            for (size_t k = i; k < close; ++k)
+                if (t[k].is("OVER"))
+                    return false;
+            i = close;
+            continue;
+        }
+        if (isAggregateName(t[i]) && i + 1 < to && t[i + 1].isOp("("))
+            return false;
+    }
+    return true;
+}
+
+// True when the select list [from, to) at depth d takes every column of a table ("*").
+bool selectsAll(const Tokens &t, const std::vector<int> &depth, size_t from, size_t to, int d)
+{
+    for (size_t i = from; i < to; ++i)
+        if (depth[i] == d && t[i].isOp("*")
+            && (t[i - 1].is("SELECT") || t[i - 1].is("DISTINCT") || t[i - 1].isOp(",")))
+            return true;
+    return false;
+}
+
+// True when every column named in [from, to) is qualified with its table (nested queries
+// included): a bare name is a function, a keyword, a table or alias of a FROM list, or a
+// select-list alias.
+bool everyColumnQualified(const Tokens &t, size_t from, size_t to)
+{
+    std::vector<bool> inFromList; // per open parenthesis level, from `from` on
+    int level = 0;
+    std::vector<int> fromAtLevel; // levels whose FROM list is being read
+    for (size_t i = from; i < to; ++i) {
+        const Token &tok = t[i];
+        if (tok.isOp("(")) {
+            ++level;
+            continue;
+        }
+        if (tok.isOp(")")) {
+            if (!fromAtLevel.empty() && fromAtLevel.back() == level)
+                fromAtLevel.pop_back();
+            --level;
+            continue;
+        }
+        if (tok.is("FROM")) {
+            fromAtLevel.push_back(level);
+            continue;
+        }
+        if ((tok.is("WHERE") || tok.is("GROUP") || tok.is("ORDER") || tok.is("HAVING")
+             || isSetOperator(tok))
+            && !fromAtLevel.empty() && fromAtLevel.back() == level) {
+            fromAtLevel.pop_back();
+            continue;
+        }
+        if (!tok.isName())
+            continue;
+        if (i + 1 < to && (t[i + 1].isOp("(") || t[i + 1].isOp(".")))
+            continue; // a function, or a table before its column
+        if (i > from && t[i - 1].isOp("."))
+            continue; // a qualified column
+        if (isPlainKeyword(tok))
+            continue;
+        if (!fromAtLevel.empty() && fromAtLevel.back() == level)
+            continue; // a table or its alias
+        const bool alias = i > from && (endsOperand(t[i - 1]) || t[i - 1].is("AS"))
+                && (i + 1 == to || t[i + 1].isOp(",") || t[i + 1].is("FROM"));
+        if (alias)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool names(const Tokens &t, size_t from, size_t to, const QString &alias)
+{
+    for (size_t i = from; i + 1 < to; ++i)
+        if (t[i].isName() && t[i + 1].isOp(".") && t[i].name() == alias
+            && (i == from || !t[i - 1].isOp(".")))
+            return true;
+    return false;
+}
+
+// Replacements found by the pass: [begin, end) becomes tokens.
+struct Replacement
+{
+    size_t begin;
+    size_t end;
+    Tokens tokens;
+};
+
+// The join block at select, in a set context: moves the tables it selects nothing from into
+// an EXISTS.
+void joinAsSemiJoin(const Tokens &t, const std::vector<int> &depth, const QueryBlock &b,
+                    std::vector<Replacement> *out)
+{
+    if (b.from == None || b.where == None || b.group != None || b.other)
+        return;
+    const int d = depth[b.select];
+    // FROM name alias, name alias ... WHERE
+    struct Table
+    {
+        size_t begin; // the name; the alias follows
+        QString alias;
+    };
+    std::vector<Table> tables;
+    for (size_t i = b.from + 1;;) {
+        if (i + 1 >= b.where || !t[i].isName() || !t[i + 1].isName() || isClauseWord(t[i + 1])
+            || isPlainKeyword(t[i]))
+            return;
+        tables.push_back({ i, t[i + 1].name() });
+        i += 2;
+        if (i == b.where)
+            break;
+        if (!t[i].isOp(","))
+            return;
+        ++i;
+    }
+    if (tables.size() < 2)
+        return;
+    if (!computesPerRow(t, b.select + 1, b.end) || selectsAll(t, depth, b.select, b.from, d)
+        || !everyColumnQualified(t, b.select + 1, b.from)
+        || !everyColumnQualified(t, b.where + 1, b.end))
+        return;
+    if (b.select + 1 < b.from && t[b.select + 1].is("DISTINCT"))
+        return; // already a set
+    std::vector<const Table *> kept, moved;
+    for (const Table &table : tables)
+        (names(t, b.select + 1, b.from, table.alias) ? kept : moved).push_back(&table);
+    if (moved.empty() || kept.empty())
+        return;
+    // The WHERE clause's conditions: split at its own ANDs (not BETWEEN's, not inside CASE);
+    // an OR at its level would bind them otherwise.
+    std::vector<std::pair<size_t, size_t>> conditions;
+    size_t start = b.where + 1;
+    bool between = false;
+    int cases = 0;
+    for (size_t i = b.where + 1; i <= b.end; ++i) {
+        if (i < b.end && depth[i] != d)
+            continue;
+        if (i < b.end) {
+            if (t[i].is("CASE"))
+                ++cases;
+            else if (t[i].is("END"))
+                --cases;
+            if (cases > 0)
+                continue;
+            if (t[i].is("OR"))
+                return;
+            if (t[i].is("BETWEEN")) {
+                between = true;
+                continue;
+            }
+            if (!t[i].is("AND"))
+                continue;
+            if (between) {
+                between = false;
+                continue;
+            }
+        }
+        if (i == start)
+            return;
+        conditions.emplace_back(start, i);
+        start = i + 1;
+    }
+    std::vector<std::pair<size_t, size_t>> outer, inner;
+    for (const auto &c : conditions) {
+        bool namesMoved = false;
+        for (const Table *m : moved)
+            namesMoved = namesMoved || names(t, c.first, c.second, m->alias);
+        (namesMoved ? inner : outer).push_back(c);
+    }
+    Tokens tokens{ ident(QStringLiteral("FROM")) };
+    const auto addTables = [&](const std::vector<const Table *> &list) {
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (k > 0)
+                tokens.push_back(op(","));
+            tokens.push_back(t[list[k]->begin]);
+            tokens.push_back(t[list[k]->begin + 1]);
+        }
+    };
+    const auto addConditions = [&](const std::vector<std::pair<size_t, size_t>> &list) {
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (k > 0)
+                tokens.push_back(ident(QStringLiteral("AND")));
+            tokens.insert(tokens.end(), t.begin() + long(list[k].first),
+                          t.begin() + long(list[k].second));
+        }
+    };
+    addTables(kept);
+    tokens.push_back(ident(QStringLiteral("WHERE")));
+    addConditions(outer);
+    if (!outer.empty())
+        tokens.push_back(ident(QStringLiteral("AND")));
+    tokens.insert(tokens.end(),
+                  { ident(QStringLiteral("EXISTS")), op("("), ident(QStringLiteral("SELECT")),
+                    Token{ TokenKind::Number, QStringLiteral("1") },
+                    ident(QStringLiteral("FROM")) });
+    addTables(moved);
+    if (!inner.empty()) {
+        tokens.push_back(ident(QStringLiteral("WHERE")));
+        addConditions(inner);
+    }
+    tokens.push_back(op(")"));
+    out->push_back({ b.from, b.end, std::move(tokens) });
+}
+
+// The query at select, whose rows count only as a set.
+void inSetContext(const Tokens &t, const std::vector<int> &depth, size_t select,
+                  std::vector<Replacement> *out)
+{
+    const QueryBlock b = queryBlock(t, depth, select);
+    if (b.from == None || b.from + 1 >= b.end || b.group != None || b.other
+        || !computesPerRow(t, select + 1, b.end))
+        return;
+    // A query over one derived table: its rows are filtered and computed one by one.
+    if (t[b.from + 1].isOp("(")) {
+        const size_t close = matchForward(t, b.from + 1);
+        const size_t after = close + 1;
+        const bool alone = after == b.end || after == b.where
+                || (after + 1 <= b.end && t[after].isName() && !isClauseWord(t[after])
+                    && (after + 1 == b.end || after + 1 == b.where));
+        if (!alone)
+            return;
+        for (const size_t branch : unionBranches(t, depth, b.from + 1))
+            inSetContext(t, depth, branch, out);
+        return;
+    }
+    joinAsSemiJoin(t, depth, b, out);
+}
+
+Tokens joinsAsSets(const Tokens &in)
+{
+    if (in.empty() || !in.front().is("SELECT"))
+        return in;
+    const std::vector<int> depth = depthsOf(in);
+    std::vector<Replacement> replacements;
+    for (size_t s = 0; s < in.size(); ++s) {
+        if (!in[s].is("SELECT"))
+            continue;
+        // SELECT DISTINCT ... FROM (query) [alias] [WHERE ...], or SELECT a, b, ... FROM
+        // (query) [alias] [WHERE ...] GROUP BY the same names and nothing after.
+        const QueryBlock b = queryBlock(in, depth, s);
+        if (b.from == None || b.other || b.from == s + 1 || b.from + 1 >= b.end
+            || !in[b.from + 1].isOp("("))
+            continue;
+        const size_t close = matchForward(in, b.from + 1);
+        const size_t after = close + 1;
+        const size_t next = b.where != None ? b.where : b.group != None ? b.group : b.end;
+        if (!(after == next
+              || (after + 1 == next && in[after].isName() && !isClauseWord(in[after]))))
+            continue;
+        if (in[s + 1].is("DISTINCT")) {
+            if (b.group != None || !computesPerRow(in, s + 1, b.end))
+                continue;
+        } else {
+            if (b.group == None || b.group + 2 >= b.end || !in[b.group + 1].is("BY"))
+                continue;
+            QSet<QString> selected, grouped;
+            bool plain = true;
+            const auto collect = [&](size_t from, size_t to, QSet<QString> *into) {
+                for (size_t i = from; i < to; i += 2) {
+                    if (!in[i].isName() || isPlainKeyword(in[i])
+                        || (i + 1 < to && !in[i + 1].isOp(",")))
+                        plain = false;
+                    else
+                        into->insert(in[i].name());
+                }
+            };
+            collect(s + 1, b.from, &selected);
+            collect(b.group + 2, b.end, &grouped);
+            if (!plain || selected != grouped)
+                continue;
+        }
+        for (const size_t branch : unionBranches(in, depth, b.from + 1))
+            inSetContext(in, depth, branch, &replacements);
+    }
+    if (replacements.empty())
+        return in;
+    std::sort(replacements.begin(), replacements.end(),
+              [](const Replacement &a, const Replacement &b) { return a.begin < b.begin; });
+    Tokens out;
+    size_t at = 0;
+    for (const Replacement &r : replacements) {
+        if (r.begin < at)
+            continue; // inside one already replaced (a query nested in a moved condition)
+        out.insert(out.end(), in.begin() + long(at), in.begin() + long(r.begin));
+        out.insert(out.end(), r.tokens.begin(), r.tokens.end());
+        at = r.end;
+    }
+    out.insert(out.end(), in.begin() + long(at), in.end());
     return out;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNumericText)
+// executionParameter: where the number of the "?N" bound to the execution's number goes (0
+// when the statement has none); without it, subqueries are left to SQLite.
+QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNumericText,
+                           int *executionParameter = nullptr)
 {
     if (tokens.empty())
         throw DatabaseError(oracle::invalidStatement());
@@ -1203,7 +1631,9 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
     tokens = checkTextComparisons(tokens, nonNumericText);
     tokens = rewriteExpressions(tokens);
     tokens = addNullOrdering(tokens);
-    tokens = cacheCorrelatedSubqueries(tokens);
+    tokens = joinsAsSets(tokens);
+    if (executionParameter)
+        tokens = cacheCorrelatedSubqueries(tokens, executionParameter);
     return joinTokens(tokens);
 }
 
@@ -1330,7 +1760,7 @@ Plan translate(const QString &oracleSql, const NonNumericTextParameter &nonNumer
         || first.is("UPDATE") || first.is("DELETE")) {
         Plan plan;
         plan.kind = Plan::Kind::Sql;
-        plan.sql = translateSqlTokens(tokens, nonNumericText);
+        plan.sql = translateSqlTokens(tokens, nonNumericText, &plan.executionParameter);
         return plan;
     }
     throw DatabaseError(oracle::invalidStatement());

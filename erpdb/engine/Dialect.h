@@ -23,8 +23,13 @@
 //  - a column compared with a "?N" parameter whose value is text that is no number gets the
 //    check NORVA_CHECK_NUMBER, which fails with ORA-01722 when the column holds numbers.
 //  - in a query, a correlated scalar subquery over plain tables whose every column is
-//    qualified becomes NORVA_SUBQUERY('its text', outer values...), which answers from its
-//    last result for the same outer values (SubqueryCache.h).
+//    qualified becomes NORVA_SUBQUERY('its text', ?E, outer values...), which answers from
+//    its last result for the same outer values (SubqueryCache.h); ?E is
+//    Plan::executionParameter;
+//  - below a query that groups by every column it selects (or SELECT DISTINCT), through UNION
+//    [ALL] branches and queries that only filter, a join of plain tables moves the tables it
+//    selects nothing from, with the conditions that name them, into one EXISTS: the same set
+//    of rows, without the repetitions.
 #pragma once
 
 #include "Tokenizer.h"
@@ -55,6 +60,9 @@ struct Plan
     enum class Kind { Sql, Block, SetRole, NoOp };
     Kind kind = Kind::NoOp;
     QString sql; // Kind::Sql: the SQLite statement
+    // Kind::Sql: the "?N" that takes a number of the statement's execution, one no other
+    // statement of the connection takes (NORVA_SUBQUERY, SubqueryCache.h); 0 when none.
+    int executionParameter = 0;
     std::vector<BlockStep> steps; // Kind::Block: run in order
     QString role; // Kind::SetRole: role name in capitals
     QString rolePassword; // Kind::SetRole: as written; empty when none was given

@@ -134,7 +134,7 @@ public:
         }
         sqlite3 *db = m_session->db;
         StatementPtr stmt = prepareStatement(db, plan.sql);
-        bindAll(stmt.get(), values);
+        bindAll(stmt.get(), values, plan.executionParameter);
         if (sqlite3_column_count(stmt.get()) == 0) {
             while (stepStatement(db, stmt.get())) { }
             return nullptr;
@@ -145,13 +145,21 @@ public:
     }
 
 private:
-    void bindAll(sqlite3_stmt *stmt, const std::vector<Value> &values)
+    // executionParameter: the "?N" of the execution's number (Plan::executionParameter), or 0.
+    void bindAll(sqlite3_stmt *stmt, const std::vector<Value> &values, int executionParameter = 0)
     {
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i) {
             const char *name = sqlite3_bind_parameter_name(stmt, i);
             if (!name)
                 continue; // a number skipped by "?N": nothing to bind there
+            if (i == executionParameter) {
+                // Each statement run is an execution of its own (see SubqueryCache.h).
+                const int rc = sqlite3_bind_int64(stmt, i, sqlite3_int64(++m_session->executions));
+                if (rc != SQLITE_OK)
+                    oracle::throwSqlite(m_session->db, rc);
+                continue;
+            }
             const int n = QByteArray(name + 1).toInt();
             if (n < 1 || static_cast<size_t>(n) > values.size())
                 throw DatabaseError(oracle::notAllVariablesBound());
@@ -228,12 +236,15 @@ void configure(SessionState &session)
     registerSubqueryCache(db);
     protectCredentials(session);
     // The report's correlated counts revisit the same index pages many times: a page cache of
-    // 32 MiB and reading through a memory map spare the copies of the default 2 MiB cache.
-    // Both are upper bounds, not allocations. The map's pages count in the process's memory,
-    // so it is capped at 128 MiB: a larger database is read through the cache beyond that, and
-    // the memory a report takes does not grow with the file.
-    execInternal(db, QStringLiteral("PRAGMA cache_size = -32768"));
-    execInternal(db, QStringLiteral("PRAGMA mmap_size = 134217728"));
+    // 16 MiB and reading the first 32 MiB of the file through a memory map spare most copies of
+    // the default 2 MiB cache. Both are upper bounds, not allocations, and both count in the
+    // process's memory (the map's pages too), as do SQLite's sorters, each of which holds up to
+    // the cache's size before it spills to a temporary file. A larger database is read through
+    // the cache beyond the map. At 1.1 million orders the report's statement peaked at 244 MB
+    // with a 32 MiB cache and a 128 MiB map, and peaks at 95 MB with these, 4 % slower; a
+    // smaller cache costs more (2 MiB and no map: half again the time at 110,000 orders).
+    execInternal(db, QStringLiteral("PRAGMA cache_size = -16384"));
+    execInternal(db, QStringLiteral("PRAGMA mmap_size = 33554432"));
     // As in Oracle, a session that reads never blocks one that writes: write-ahead logging
     // (kept by the file once set). When another session holds the file busy the mode stays as
     // it was, which only costs concurrency.

@@ -37,6 +37,9 @@ struct SessionState
     // the statement that asked (a query asks once per row, for a handful of companies) and
     // forgotten when the next statement starts, which may change the grants.
     std::uint64_t statementsRun = 0;
+    // Executions of statements that hold the rewriter's subqueries so far: the last number
+    // bound to a Plan::executionParameter (SubqueryCache.h).
+    std::uint64_t executions = 0;
     std::uint64_t grantsAnsweredFor = 0;
     std::vector<std::pair<double, bool>> grantsAnswered; // company code -> granted
     // Inconsistencies that the online accounting collected in the current block, written to

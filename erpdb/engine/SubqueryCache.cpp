@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace norva::erpdb {
@@ -126,44 +128,99 @@ void keep(CachedSubquery &cached, int count, sqlite3_value **values, ValuePtr re
     cached.valid = true;
 }
 
-void deleteCached(void *p)
+// One execution of a statement: one entry per subquery text, shared by every place of the
+// statement where the text occurs (the same count is often asked in the select list and again
+// in the WHERE clause, and SQLite copies a derived table's columns into the outer query).
+struct ExecutionCache
 {
-    delete static_cast<CachedSubquery *>(p);
+    std::unordered_map<std::string, std::unique_ptr<CachedSubquery>> byText;
+};
+
+// The executions of the connection's statements that are under way, by the number the driver
+// binds to each (NORVA_EXECUTION). The places of a statement hold their execution's cache;
+// it goes when the last of them goes, which SQLite does when the statement is reset.
+struct Registry
+{
+    std::unordered_map<sqlite3_int64, std::weak_ptr<ExecutionCache>> executions;
+
+    std::shared_ptr<ExecutionCache> forExecution(sqlite3_int64 id)
+    {
+        const auto found = executions.find(id);
+        if (found != executions.end())
+            if (std::shared_ptr<ExecutionCache> cache = found->second.lock())
+                return cache;
+        std::erase_if(executions, [](const auto &e) { return e.second.expired(); });
+        auto cache = std::make_shared<ExecutionCache>();
+        executions[id] = cache;
+        return cache;
+    }
+};
+
+// What one place of a statement keeps (SQLite's auxiliary data of its constant text).
+struct Place
+{
+    std::shared_ptr<ExecutionCache> execution;
+    CachedSubquery *subquery = nullptr;
+};
+
+void deletePlace(void *p)
+{
+    delete static_cast<Place *>(p);
 }
 
+std::unique_ptr<Place> findPlace(sqlite3 *db, Registry &registry, sqlite3_int64 execution,
+                                 sqlite3_value *textValue)
+{
+    auto place = std::make_unique<Place>();
+    place->execution = registry.forExecution(execution);
+    const std::string text(reinterpret_cast<const char *>(sqlite3_value_text(textValue)),
+                           std::size_t(sqlite3_value_bytes(textValue)));
+    std::unique_ptr<CachedSubquery> &entry = place->execution->byText[text];
+    if (!entry)
+        entry = prepare(db, textValue);
+    place->subquery = entry.get();
+    return place;
+}
+
+// NORVA_SUBQUERY(text, execution, values...)
 void subquery(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
-    // The statement is the rewriter's literal, never a value bound from outside.
-    if (argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_frombind(argv[0])) {
+    // The statement is the rewriter's literal, never a value bound from outside; the execution
+    // is the number the driver binds.
+    if (argc < 2 || sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_frombind(argv[0])
+        || sqlite3_value_type(argv[1]) != SQLITE_INTEGER) {
         resultError(ctx, QStringLiteral("ORA-00900: invalid SQL statement"));
         return;
     }
+    auto &registry = *static_cast<Registry *>(sqlite3_user_data(ctx));
     try {
-        auto *cached = static_cast<CachedSubquery *>(sqlite3_get_auxdata(ctx, 0));
-        std::unique_ptr<CachedSubquery> local;
-        if (!cached) {
-            sqlite3_set_auxdata(ctx, 0, prepare(db, argv[0]).release(), deleteCached);
-            // SQLite may refuse to keep it (and has freed it then): run it without keeping.
-            cached = static_cast<CachedSubquery *>(sqlite3_get_auxdata(ctx, 0));
-            if (!cached) {
-                local = prepare(db, argv[0]);
-                cached = local.get();
+        auto *place = static_cast<Place *>(sqlite3_get_auxdata(ctx, 0));
+        std::unique_ptr<Place> local;
+        if (!place) {
+            local = findPlace(db, registry, sqlite3_value_int64(argv[1]), argv[0]);
+            sqlite3_set_auxdata(ctx, 0, local.release(), deletePlace);
+            // SQLite may refuse to keep it (and has freed it then): use it without keeping.
+            place = static_cast<Place *>(sqlite3_get_auxdata(ctx, 0));
+            if (!place) {
+                local = findPlace(db, registry, sqlite3_value_int64(argv[1]), argv[0]);
+                place = local.get();
             }
         }
-        const int count = argc - 1;
-        sqlite3_value **values = argv + 1;
-        if (!cached->matches(count, values)) {
-            ValuePtr result = run(db, *cached, count, values);
+        CachedSubquery &cached = *place->subquery;
+        const int count = argc - 2;
+        sqlite3_value **values = argv + 2;
+        if (!cached.matches(count, values)) {
+            ValuePtr result = run(db, cached, count, values);
             if (result)
                 sqlite3_result_value(ctx, result.get());
             else
                 sqlite3_result_null(ctx);
-            keep(*cached, count, values, std::move(result));
+            keep(cached, count, values, std::move(result));
             return;
         }
-        if (cached->lastResult)
-            sqlite3_result_value(ctx, cached->lastResult.get());
+        if (cached.lastResult)
+            sqlite3_result_value(ctx, cached.lastResult.get());
         else
             sqlite3_result_null(ctx);
     } catch (const db::DatabaseError &e) {
@@ -171,12 +228,17 @@ void subquery(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
+void deleteRegistry(void *p)
+{
+    delete static_cast<Registry *>(p);
+}
+
 } // namespace
 
 void registerSubqueryCache(sqlite3 *db)
 {
-    const int rc = sqlite3_create_function_v2(db, "NORVA_SUBQUERY", -1, SQLITE_UTF8, nullptr,
-                                              subquery, nullptr, nullptr, nullptr);
+    const int rc = sqlite3_create_function_v2(db, "NORVA_SUBQUERY", -1, SQLITE_UTF8, new Registry,
+                                              subquery, nullptr, nullptr, deleteRegistry);
     if (rc != SQLITE_OK)
         oracle::throwSqlite(db, rc);
 }

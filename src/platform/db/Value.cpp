@@ -11,6 +11,35 @@ namespace norva::db {
 
 namespace {
 
+// "yyyy-MM-dd HH:mm:ss", written digit by digit for the years 1 to 9999 (a report reads
+// thousands of dates; QDateTime::toString parses its format each time), by Qt otherwise.
+QString dateTimeText(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (!d.isValid() || !t.isValid() || d.year() < 1 || d.year() > 9999)
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    QChar *c = text.data();
+    const auto put = [&c](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            c[i] = QChar(u'0' + value % 10);
+        c += digits;
+    };
+    put(d.year(), 4);
+    *c++ = u'-';
+    put(d.month(), 2);
+    *c++ = u'-';
+    put(d.day(), 2);
+    *c++ = u' ';
+    put(t.hour(), 2);
+    *c++ = u':';
+    put(t.minute(), 2);
+    *c++ = u':';
+    put(t.second(), 2);
+    return text;
+}
+
 // Number to text the way Oracle prints it: whole values without a decimal part, others with
 // as many digits as they need and a point as the decimal separator.
 QString numberText(double v)
@@ -136,7 +165,7 @@ QString Value::asText() const
     case ValueType::Text:
         return std::get<3>(m_value);
     case ValueType::DateTime:
-        return std::get<4>(m_value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dateTimeText(std::get<4>(m_value));
     case ValueType::Blob:
         return QString::fromUtf8(std::get<5>(m_value));
     }

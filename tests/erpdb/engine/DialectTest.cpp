@@ -109,17 +109,17 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
           "SELECT RAZAO_SOCIAL \"Nome\" FROM X" },
         // A correlated scalar subquery over plain tables, every column qualified, is run with
         // the outer values bound (outer columns and parameters alike, each once) and its last
-        // result kept.
+        // result kept; the parameter after the statement's own takes the execution's number.
         { "select nvl((select count(1) from norva_mat.item_compra i where i.ano = oc.ano and "
           "i.num = oc.num and i.tipo = 'A''B' and i.qtd > ?2 and i.min <= oc.ano), 0) n "
           "from norva_mat.ordem_compra oc",
           "SELECT NVL ( NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) \"COUNT(1)\" FROM "
           "\"NORVA_MAT.ITEM_COMPRA\" I WHERE I . ANO = ?1 AND I . NUM = ?2 AND I . TIPO = "
-          "''A''''B'' AND I . QTD > ?3 AND I . MIN <= ?1' , OC . ANO , OC . NUM , ?2 ) , 0 ) N "
-          "FROM \"NORVA_MAT.ORDEM_COMPRA\" OC" },
+          "''A''''B'' AND I . QTD > ?3 AND I . MIN <= ?1' , ?3 , OC . ANO , OC . NUM , ?2 ) , 0 ) "
+          "N FROM \"NORVA_MAT.ORDEM_COMPRA\" OC" },
         { "select a.x from t a where a.y = (select max(b.y) from t b where b.k = a.k)",
           "SELECT A . X FROM T A WHERE A . Y = NORVA_SUBQUERY ( 'SELECT MAX ( B . Y ) "
-          "\"MAX(B.Y)\" FROM T B WHERE B . K = ?1' , A . K )" },
+          "\"MAX(B.Y)\" FROM T B WHERE B . K = ?1' , ?1 , A . K )" },
         // Left to SQLite: an unqualified column (inner or outer?), an uncorrelated subquery, IN,
         // and any statement that changes data.
         { "select nvl((select count(1) from t b where k = a.k), 0) n from t a",
@@ -136,6 +136,85 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
     };
     for (const RewriteCase &c : cases)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
+// Below a query that lists each distinct row once (GROUP BY every selected column, or SELECT
+// DISTINCT), through UNION ALL branches and queries that only filter, a join keeps the tables
+// it selects from; the others go into one EXISTS with the conditions that name them.
+TEST(DialectRewrite, JoinsUnderASetKeepOnlyTheTablesTheySelectFrom)
+{
+    const RewriteCase cases[] = {
+        { "select a from (select o.a a from o o, i i where i.k = o.k and i.q > 0 and o.z = ?1) "
+          "group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O WHERE O . Z = ?1 AND EXISTS ( SELECT 1 FROM "
+          "I I WHERE I . K = O . K AND I . Q > 0 ) ) GROUP BY A" },
+        // Two tables moved, BETWEEN's AND kept with it; a branch through a filtering query.
+        { "select a, b from (select o.a a, o.b b from o o, i i, m m where i.k = o.k and m.c = "
+          "i.c and m.f between 1 and 2 and o.z = 1 union all select t.a, t.b from (select o.a "
+          "a, o.b b from o o, i i where i.k = o.k) t where t.a > 0) u group by b, a",
+          "SELECT A , B FROM ( SELECT O . A A , O . B B FROM O O WHERE O . Z = 1 AND EXISTS ( "
+          "SELECT 1 FROM I I , M M WHERE I . K = O . K AND M . C = I . C AND M . F BETWEEN 1 "
+          "AND 2 ) UNION ALL SELECT T . A , T . B FROM ( SELECT O . A A , O . B B FROM O O "
+          "WHERE EXISTS ( SELECT 1 FROM I I WHERE I . K = O . K ) ) T WHERE T . A > 0 ) U "
+          "GROUP BY B , A" },
+        { "select distinct a from (select o.a a from o o, i i where i.k = o.k)",
+          "SELECT DISTINCT A FROM ( SELECT O . A A FROM O O WHERE EXISTS ( SELECT 1 FROM I I "
+          "WHERE I . K = O . K ) )" },
+        // Left alone: a column of the table selected, a column without its table, an OR at
+        // the top of the conditions, a count of the rows between, a group that is not the
+        // selected columns, an aggregate per group, "*".
+        { "select a from (select o.a a, i.q q from o o, i i where i.k = o.k) group by a",
+          "SELECT A FROM ( SELECT O . A A , I . Q Q FROM O O , I I WHERE I . K = O . K ) GROUP "
+          "BY A" },
+        { "select a from (select o.a a from o o, i i where i.k = k2) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = K2 ) GROUP BY A" },
+        { "select a from (select o.a a from o o, i i where i.k = o.k or o.z = 1) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K OR O . Z = 1 ) "
+          "GROUP BY A" },
+        { "select n from (select count(*) n from (select o.a from o o, i i where i.k = o.k) t) "
+          "group by n",
+          "SELECT N FROM ( SELECT COUNT ( * ) N FROM ( SELECT O . A FROM O O , I I WHERE I . K "
+          "= O . K ) T ) GROUP BY N" },
+        { "select a from (select o.a a from o o, i i where i.k = o.k) group by a, b",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K ) GROUP BY A , B" },
+        { "select a, count(*) n from (select o.a a from o o, i i where i.k = o.k) group by a",
+          "SELECT A , COUNT ( * ) N FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K ) "
+          "GROUP BY A" },
+        { "select a from (select * from o o, i i where i.k = o.k) group by a",
+          "SELECT A FROM ( SELECT * FROM O O , I I WHERE I . K = O . K ) GROUP BY A" },
+        // Unfinished queries are SQLite's to refuse.
+        { "select distinct a from", "SELECT DISTINCT A FROM" },
+        { "select a from (select o.a a from o o, i i where i.k = o.k and) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O , I I WHERE I . K = O . K AND ) GROUP BY A" },
+    };
+    for (const RewriteCase &c : cases)
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
+// The parameter of the execution's number comes after every parameter of the statement, also
+// those written after the subquery; none when no subquery was rewritten.
+TEST(DialectRewrite, ExecutionParameterFollowsTheStatementsOwn)
+{
+    const struct
+    {
+        const char *oracle;
+        int executionParameter;
+    } cases[] = {
+        { "select a.x from t a where a.y = (select max(b.y) from t b where b.k = a.k) and "
+          "a.z = ?4 or ?1 = 0",
+          5 },
+        { "select nvl((select max(b.y) from t b where b.k = a.k), 0) m from t a", 1 },
+        { "select (select max(b.y) from t b where b.k = 1) m from t a where a.z = ?2", 0 },
+        { "select a.x from t a where a.z = ?2", 0 },
+    };
+    for (const auto &c : cases) {
+        const Plan plan = translate(QString::fromUtf8(c.oracle), {});
+        EXPECT_EQ(plan.executionParameter, c.executionParameter) << c.oracle;
+        if (c.executionParameter > 0) {
+            EXPECT_TRUE(plan.sql.contains(QStringLiteral("' , ?%1 , ").arg(c.executionParameter)))
+                    << plan.sql.toStdString();
+        }
+    }
 }
 
 TEST(DialectRewrite, TextParameterComparedWithColumnIsChecked)

@@ -311,6 +311,23 @@ TEST_F(OracleSemantics, CorrelatedSubqueriesAnswerEveryRow)
               "where d.chave = a.chave) = 3",
               {},
               "9" },
+            // The same count in the select list and the WHERE clause, and other counts for the
+            // same key between them: each text answers for itself (one kept result per text
+            // and key would give b the value of a).
+            { "select c.especie, nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada "
+              "d where d.chave = c.chave), 0) a, nvl((select count(1) from "
+              "norva_fis.ctb_inconsistencia_coletada d where d.chave = c.chave and d.especie "
+              "<> c.especie), 0) b, nvl((select count(1) from "
+              "norva_fis.ctb_inconsistencia_coletada d where d.chave = c.chave), 0) a2, "
+              "nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada d where d.chave "
+              "= c.chave and d.especie < 'c'), 0) x from norva_fis.ctb_inconsistencia_coletada c "
+              "where (select count(1) from norva_fis.ctb_inconsistencia_coletada d where "
+              "d.chave = c.chave) > 0 and (select count(1) from "
+              "norva_fis.ctb_inconsistencia_coletada d where d.chave = c.chave and d.especie < "
+              "'c') < 9 order by c.especie",
+              {},
+              "'a' | 3 | 2 | 3 | 2; 'b' | 3 | 2 | 3 | 2; "
+              "'c' | 1 | 0 | 1 | 0; 'd' | 3 | 2 | 3 | 2" },
             // Its statement is the rewriter's own literal: one bound from outside is refused.
             { "select norva_subquery(?1, 1) from dual",
               { Value::text(QStringLiteral("select count(*) from dual")) },
@@ -321,6 +338,72 @@ TEST_F(OracleSemantics, CorrelatedSubqueriesAnswerEveryRow)
               "norva_fis.ctb_inconsistencia_coletada c where c.chave = 2",
               {},
               "ORA-01722: invalid number" },
+            { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
+    });
+}
+
+// A statement never answers from another's counts: an open query keeps its own, and one run
+// after a change sees the change, though both ask the same subquery for the same key.
+TEST_F(OracleSemantics, CorrelatedSubqueriesOfTwoStatementsAreCountedApart)
+{
+    check({ { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie) "
+              "select 1, 'a' from dual union all select 1, 'b' from dual union all "
+              "select 2, 'c' from dual",
+              {},
+              "(no rows)" } });
+    const QString query = QStringLiteral(
+            "select c.especie, nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada "
+            "d where d.chave = c.chave), 0) n from norva_fis.ctb_inconsistencia_coletada c "
+            "where c.chave = 1 order by c.especie");
+    const std::unique_ptr<db::DriverCursor> open = connection->execute(query, {});
+    ASSERT_TRUE(open && open->next());
+    EXPECT_EQ(render(open->value(1)), QStringLiteral("2"));
+    check({ { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie) "
+              "values (1, 'e')",
+              {},
+              "(no rows)" } });
+    EXPECT_EQ(rows(*connection, query), QStringLiteral("'a' | 3; 'b' | 3; 'e' | 3"));
+    ASSERT_TRUE(open->next());
+    EXPECT_EQ(render(open->value(0)), QStringLiteral("'b'"));
+    EXPECT_EQ(render(open->value(1)), QStringLiteral("2"));
+    check({ { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" } });
+}
+
+// A join below a grouping by every column lists the same rows whether the tables it selects
+// nothing from are joined or only tested (the rewriter tests them): each row once, the
+// conditions on those tables kept, an OR over them and a count of the joined rows untouched.
+TEST_F(OracleSemantics, JoinsUnderASetListTheSameRows)
+{
+    check({
+            // Material 100 has two items, 101 one (of kind 'z'), 102 one, no family.
+            { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie) "
+              "select 100, 'x' from dual union all select 100, 'y' from dual union all "
+              "select 101, 'z' from dual union all select 102, 'w' from dual",
+              {},
+              "(no rows)" },
+            { "select * from (select nome, familia from (select m.nome nome, f.nome familia "
+              "from norva_mat.material m, norva_mat.familia f, "
+              "norva_fis.ctb_inconsistencia_coletada c where m.codigo_familia = "
+              "f.codigo_familia and c.chave = m.codigo_material and c.especie <> 'z' "
+              "union all select t.nome, 'nenhuma' from (select m.nome nome from "
+              "norva_mat.material m, norva_fis.ctb_inconsistencia_coletada c where c.chave = "
+              "m.codigo_material and c.especie between 'a' and 'x' and m.codigo_familia is "
+              "null) t) u group by nome, familia) order by nome",
+              {},
+              "'Arruela sem família' | 'nenhuma'; 'Parafuso sextavado' | 'Parafusos'" },
+            // (c.chave = m.codigo_material and c.especie = 'y' and m.codigo_familia = 1) or
+            // m.codigo_material = 102: material 102 with any item, though none of kind 'y'.
+            { "select * from (select nome from (select m.nome nome from norva_mat.material m, "
+              "norva_fis.ctb_inconsistencia_coletada c where c.chave = m.codigo_material and "
+              "c.especie = 'y' and m.codigo_familia = 1 or m.codigo_material = 102) group by "
+              "nome) order by nome",
+              {},
+              "'Arruela sem família'; 'Parafuso sextavado'" },
+            { "select n from (select count(*) n from (select m.nome from norva_mat.material m, "
+              "norva_fis.ctb_inconsistencia_coletada c where c.chave = m.codigo_material) t) "
+              "group by n",
+              {},
+              "4" },
             { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
     });
 }

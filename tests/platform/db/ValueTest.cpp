@@ -70,6 +70,25 @@ TEST(ValueTest, NumbersConvertBetweenThemselvesAndFromText)
     EXPECT_THROW(Value::integer(1).asDateTime(), DatabaseError);
 }
 
+TEST(ValueTest, DateTimesReadAsTextWithEveryDigit)
+{
+    const struct
+    {
+        QDateTime value;
+        const char *text;
+    } cases[] = {
+        { QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC), "2024-02-29 23:59:58" },
+        { QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), "0001-01-01 00:00:00" },
+        { QDateTime(QDate(987, 10, 5), QTime(7, 8, 9), Qt::UTC), "0987-10-05 07:08:09" },
+        { QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC), "9999-12-31 23:59:59" },
+        // Beyond four digits and before year one, as Qt writes them.
+        { QDateTime(QDate(10000, 1, 2), QTime(3, 4, 5), Qt::UTC), "10000-01-02 03:04:05" },
+        { QDateTime(QDate(-44, 3, 15), QTime(12, 0), Qt::UTC), "-0044-03-15 12:00:00" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Value::dateTime(c.value).asText(), QString::fromLatin1(c.text)) << c.text;
+}
+
 TEST(ValueTest, NullConvertsToEmptyOfEveryType)
 {
     const Value null;
