@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <unordered_map>
 
 namespace norva::erpdb {
 
@@ -23,13 +24,44 @@ namespace {
 using db::DatabaseError;
 using db::Value;
 
+// A prepared statement for sql: the idle one kept from an earlier run of the same text, or a
+// new one. Preparing the report's statements took as long as running a date's subtotal.
+StatementPtr takeStatement(SessionState &session, const QString &sql)
+{
+    if (const auto idle = session.idleStatements.find(sql); idle != session.idleStatements.end()) {
+        StatementPtr stmt = std::move(idle->second);
+        session.idleStatements.erase(idle);
+        return stmt;
+    }
+    return prepareStatement(session.db, sql);
+}
+
+// Keeps a statement whose run is over for the next run of its text (at most one per text).
+void giveBackStatement(SessionState &session, const QString &sql, StatementPtr stmt)
+{
+    if (!stmt)
+        return;
+    sqlite3_reset(stmt.get());
+    sqlite3_clear_bindings(stmt.get());
+    if (session.idleStatements.size() < 64)
+        session.idleStatements.try_emplace(sql, std::move(stmt));
+}
+
 class EmbeddedCursor final : public db::DriverCursor
 {
 public:
     // stmt has been stepped once; hasRow tells whether that step produced a row.
-    EmbeddedCursor(std::shared_ptr<SessionState> session, StatementPtr stmt, bool hasRow)
-        : m_session(std::move(session)), m_stmt(std::move(stmt)), m_pending(hasRow), m_done(!hasRow)
+    EmbeddedCursor(std::shared_ptr<SessionState> session, QString sql, StatementPtr stmt,
+                   bool hasRow)
+        : m_session(std::move(session)),
+          m_sql(std::move(sql)),
+          m_stmt(std::move(stmt)),
+          m_pending(hasRow),
+          m_done(!hasRow)
     { }
+    ~EmbeddedCursor() override { giveBackStatement(*m_session, m_sql, std::move(m_stmt)); }
+    EmbeddedCursor(const EmbeddedCursor &) = delete;
+    EmbeddedCursor &operator=(const EmbeddedCursor &) = delete;
 
     int columnCount() const override { return sqlite3_column_count(m_stmt.get()); }
 
@@ -94,6 +126,7 @@ private:
     }
 
     std::shared_ptr<SessionState> m_session; // keeps the connection open while rows are read
+    QString m_sql; // the SQLite text, the key of the statement once it is idle
     StatementPtr m_stmt;
     bool m_pending; // the first row was fetched by execute() and not yet handed out
     bool m_done;
@@ -119,7 +152,8 @@ public:
             double ignored = 0;
             return !text.isEmpty() && !parseOracleNumber(text, &ignored);
         };
-        const Plan plan = translate(sql, nonNumericText);
+        // A copy: a statement run inside this one may replace what the cache holds.
+        const Plan plan = planFor(sql, values, nonNumericText);
         switch (plan.kind) {
         case Plan::Kind::NoOp:
             return nullptr;
@@ -133,18 +167,48 @@ public:
             break;
         }
         sqlite3 *db = m_session->db;
-        StatementPtr stmt = prepareStatement(db, plan.sql);
-        bindAll(stmt.get(), values, plan.executionParameter);
-        if (sqlite3_column_count(stmt.get()) == 0) {
-            while (stepStatement(db, stmt.get())) { }
-            return nullptr;
+        StatementPtr stmt = takeStatement(*m_session, plan.sql);
+        try {
+            bindAll(stmt.get(), values, plan.executionParameter);
+            if (sqlite3_column_count(stmt.get()) == 0) {
+                while (stepStatement(db, stmt.get())) { }
+                giveBackStatement(*m_session, plan.sql, std::move(stmt));
+                return nullptr;
+            }
+            // The first row is fetched here so that a failing query fails when it is opened.
+            const bool hasRow = stepStatement(db, stmt.get());
+            return std::make_unique<EmbeddedCursor>(m_session, plan.sql, std::move(stmt), hasRow);
+        } catch (...) {
+            giveBackStatement(*m_session, plan.sql, std::move(stmt));
+            throw;
         }
-        // The first row is fetched here so that a failing query fails when it is opened.
-        const bool hasRow = stepStatement(db, stmt.get());
-        return std::make_unique<EmbeddedCursor>(m_session, std::move(stmt), hasRow);
     }
 
 private:
+    // The translation of a statement, kept for the next run of the same text: a report runs its
+    // date subtotal once per date, and translating the whole statement again each time cost
+    // about as much as running it. The translation depends on the text and on which values are
+    // text holding no number, so both make the key. SET ROLE is never kept: its text holds a
+    // password.
+    template<typename NonNumericText>
+    Plan planFor(const QString &sql, const std::vector<Value> &values,
+                 const NonNumericText &nonNumericText)
+    {
+        QString key = sql;
+        key += QChar(0);
+        for (size_t n = 1; n <= values.size(); ++n)
+            key += nonNumericText(int(n)) ? QLatin1Char('t') : QLatin1Char('v');
+        if (const auto found = m_plans.find(key); found != m_plans.end())
+            return found->second;
+        Plan plan = translate(sql, nonNumericText);
+        if (plan.kind == Plan::Kind::SetRole)
+            return plan;
+        // A bound on what the connection keeps; the module runs a few dozen statement texts.
+        if (m_plans.size() >= 256)
+            m_plans.clear();
+        return m_plans.emplace(std::move(key), std::move(plan)).first->second;
+    }
+
     // executionParameter: the "?N" of the execution's number (Plan::executionParameter), or 0.
     void bindAll(sqlite3_stmt *stmt, const std::vector<Value> &values, int executionParameter = 0)
     {
@@ -207,6 +271,7 @@ private:
     }
 
     std::shared_ptr<SessionState> m_session;
+    std::unordered_map<QString, Plan> m_plans;
 };
 
 std::optional<QString> parameter(const QStringList &lines, const char *name)

@@ -18,6 +18,7 @@ namespace norva::erpdb {
 SessionState::~SessionState()
 {
     permissionQuery.reset();
+    idleStatements.clear();
     sqlite3_close_v2(db);
 }
 

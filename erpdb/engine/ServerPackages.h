@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct SessionState
     // every other statement is refused the account tables (see CredentialsAccess).
     bool credentialsOpen = false;
     StatementPtr permissionQuery; // prepared on first use of permissao_empresa
+    // Prepared statements of finished runs, reset and without bindings, one for each SQLite
+    // text, for the next run of the same statement (see EmbeddedDriver.cpp).
+    std::unordered_map<QString, StatementPtr> idleStatements;
     // Statements executed on the session so far; what permissao_empresa answered is kept for
     // the statement that asked (a query asks once per row, for a handful of companies) and
     // forgotten when the next statement starts, which may change the grants.

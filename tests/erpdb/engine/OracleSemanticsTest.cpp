@@ -519,4 +519,38 @@ TEST_F(OracleSemantics, FailuresHaveOracleTexts)
 }
 
 } // namespace
+// The same statement text runs many times on a connection (a report's subtotal once per date):
+// each run is translated for its own values and reads its own rows, even while an earlier run
+// of the text is still open.
+TEST_F(OracleSemantics, ARepeatedStatementAnswersForItsOwnValuesEachTime)
+{
+    const char *numbers = "select count(*) from (select 1 n from dual) where n = ?1";
+    check({
+            { numbers, { Value::integer(1) }, "1" },
+            // A text holding no number compared with a number column is Oracle's error, not a
+            // comparison that finds nothing: the second run is translated for its value.
+            { numbers, { Value::text(QStringLiteral("x")) }, "ORA-01722: invalid number" },
+            { numbers, { Value::integer(1) }, "1" },
+            { numbers, { Value::integer(2) }, "0" },
+    });
+
+    const QString twoRows = QStringLiteral(
+            "select n from (select 1 n from dual union all select 2 n from dual) where n >= ?1 "
+            "order by n");
+    std::unique_ptr<db::DriverCursor> first = connection->execute(twoRows, { Value::integer(1) });
+    ASSERT_TRUE(first && first->next());
+    EXPECT_EQ(first->value(0), Value::integer(1));
+    std::unique_ptr<db::DriverCursor> second = connection->execute(twoRows, { Value::integer(2) });
+    ASSERT_TRUE(second && second->next());
+    EXPECT_EQ(second->value(0), Value::integer(2));
+    EXPECT_FALSE(second->next());
+    ASSERT_TRUE(first->next()) << "the first run goes on with its own rows";
+    EXPECT_EQ(first->value(0), Value::integer(2));
+    EXPECT_FALSE(first->next());
+    second.reset();
+    first.reset();
+    EXPECT_EQ(rows(*connection, twoRows, { Value::integer(0) }), QStringLiteral("1; 2"));
+    EXPECT_EQ(rows(*connection, twoRows, { Value::integer(3) }), QString());
+}
+
 } // namespace norva::erpdb::test
