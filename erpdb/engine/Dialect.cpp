@@ -1609,8 +1609,118 @@ Tokens joinsAsSets(const Tokens &in)
 
 // executionParameter: where the number of the "?N" bound to the execution's number goes (0
 // when the statement has none); without it, subqueries are left to SQLite.
+// ---------------------------------------------------------------------------------------------
+// Pass 8: the same query reading a range's table in its own order. Where every query block
+// that tests "A.COL BETWEEN ?low AND ?high" tests the same table, column and parameters, reads
+// A as a plain table of its FROM and tests A.COL nowhere else, the plan also holds the query
+// with "NOT INDEXED" after each such A. Only the access path differs: the rows are the same.
+
+struct RangeRead
+{
+    QString table;
+    QString column;
+    int low = 0;
+    int high = 0;
+    std::vector<size_t> insertAfter; // the alias tokens in FROM
+};
+
+QString sqlName(const Token &t)
+{
+    if (t.kind == TokenKind::QuotedIdentifier)
+        return QLatin1Char('"') + QString(t.text).replace(QLatin1Char('"'), QLatin1String("\"\""))
+                + QLatin1Char('"');
+    return t.text;
+}
+
+std::optional<RangeRead> rangeReadOf(const Tokens &t)
+{
+    const std::vector<int> depth = depthsOf(t);
+    std::optional<RangeRead> found;
+    for (size_t i = 3; i + 3 < t.size(); ++i) {
+        if (!t[i].is("BETWEEN") || !t[i - 1].isName() || !t[i - 2].isOp(".") || !t[i - 3].isName()
+            || (i >= 4 && t[i - 4].isOp(".")) || parameterNumber(t[i + 1]) == 0
+            || !t[i + 2].is("AND") || parameterNumber(t[i + 3]) == 0)
+            continue;
+        const int d = depth[i];
+        // The block's WHERE and FROM: the nearest ones before the test at its depth.
+        size_t where = None, from = None;
+        for (size_t k = i; k-- > 0 && depth[k] >= d;) {
+            if (depth[k] != d)
+                continue;
+            if (where == None && t[k].is("WHERE")) {
+                where = k;
+            } else if (where != None && t[k].is("FROM")) {
+                from = k;
+                break;
+            } else if (t[k].is("SELECT") || isSetOperator(t[k])) {
+                break;
+            }
+        }
+        if (where == None || from == None)
+            return std::nullopt;
+        // The end of the block's WHERE.
+        size_t end = i;
+        while (end < t.size() && depth[end] >= d
+               && !(depth[end] == d
+                    && (isSetOperator(t[end]) || t[end].is("GROUP") || t[end].is("ORDER")
+                        || t[end].is("HAVING"))))
+            ++end;
+        const QString alias = t[i - 3].text;
+        const QString column = t[i - 1].text;
+        for (size_t k = where + 1; k + 2 < end; ++k)
+            if (k != i - 3 && t[k].isName() && t[k].text.compare(alias, Qt::CaseInsensitive) == 0
+                && t[k + 1].isOp(".") && t[k + 2].text.compare(column, Qt::CaseInsensitive) == 0)
+                return std::nullopt; // the column is tested elsewhere too: an index may serve it
+        // The alias's table: an item of exactly "table alias" in FROM.
+        size_t aliasAt = None;
+        QString table;
+        size_t itemStart = from + 1;
+        for (size_t k = from + 1; k <= where; ++k) {
+            if (k < where && !(depth[k] == d && t[k].isOp(",")))
+                continue;
+            if (k - itemStart == 2 && t[itemStart].isName() && t[itemStart + 1].isIdentifier()
+                && t[itemStart + 1].text.compare(alias, Qt::CaseInsensitive) == 0) {
+                aliasAt = itemStart + 1;
+                table = sqlName(t[itemStart]);
+            }
+            itemStart = k + 1;
+        }
+        if (aliasAt == None)
+            return std::nullopt;
+        const int low = parameterNumber(t[i + 1]);
+        const int high = parameterNumber(t[i + 3]);
+        if (!found) {
+            found = RangeRead{ table, column, low, high, {} };
+        } else if (found->table.compare(table, Qt::CaseInsensitive) != 0
+                   || found->column.compare(column, Qt::CaseInsensitive) != 0 || found->low != low
+                   || found->high != high) {
+            return std::nullopt; // ranges of their own: one choice cannot serve them all
+        }
+        found->insertAfter.push_back(aliasAt);
+    }
+    return found;
+}
+
+void addReadInTableOrder(const Tokens &t, Plan *plan)
+{
+    if (t.empty() || !(t.front().is("SELECT") || t.front().is("WITH") || t.front().isOp("(")))
+        return;
+    const std::optional<RangeRead> range = rangeReadOf(t);
+    if (!range)
+        return;
+    Tokens inOrder = t;
+    for (auto at = range->insertAfter.rbegin(); at != range->insertAfter.rend(); ++at)
+        inOrder.insert(inOrder.begin() + std::ptrdiff_t(*at + 1),
+                       { ident(QStringLiteral("NOT")), ident(QStringLiteral("INDEXED")) });
+    plan->sqlInTableOrder = joinTokens(inOrder);
+    plan->rangeTable = range->table;
+    plan->rangeColumn = range->column;
+    plan->rangeLow = range->low;
+    plan->rangeHigh = range->high;
+}
+
 QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNumericText,
-                           int *executionParameter = nullptr)
+                           int *executionParameter = nullptr, Plan *rangePlan = nullptr)
 {
     if (tokens.empty())
         throw DatabaseError(oracle::invalidStatement());
@@ -1634,6 +1744,8 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
     tokens = joinsAsSets(tokens);
     if (executionParameter)
         tokens = cacheCorrelatedSubqueries(tokens, executionParameter);
+    if (rangePlan)
+        addReadInTableOrder(tokens, rangePlan);
     return joinTokens(tokens);
 }
 
@@ -1760,7 +1872,7 @@ Plan translate(const QString &oracleSql, const NonNumericTextParameter &nonNumer
         || first.is("UPDATE") || first.is("DELETE")) {
         Plan plan;
         plan.kind = Plan::Kind::Sql;
-        plan.sql = translateSqlTokens(tokens, nonNumericText, &plan.executionParameter);
+        plan.sql = translateSqlTokens(tokens, nonNumericText, &plan.executionParameter, &plan);
         return plan;
     }
     throw DatabaseError(oracle::invalidStatement());

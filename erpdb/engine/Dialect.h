@@ -63,6 +63,17 @@ struct Plan
     // Kind::Sql: the "?N" that takes a number of the statement's execution, one no other
     // statement of the connection takes (NORVA_SUBQUERY, SubqueryCache.h); 0 when none.
     int executionParameter = 0;
+    // Kind::Sql, a query whose FROM reads a table through a range of one column bound by two
+    // parameters ("A.COL BETWEEN ?low AND ?high", the column tested nowhere else): the same
+    // statement reading that table in its own order instead of through an index
+    // (sqlInTableOrder, "NOT INDEXED"), for a range that covers most of the column's values,
+    // where visiting the rows in index order jumps all over the file. Empty otherwise; the
+    // driver chooses by the bound range against the column's smallest and largest values.
+    QString sqlInTableOrder;
+    QString rangeTable; // as written in SQL (quoted when it needs to be)
+    QString rangeColumn;
+    int rangeLow = 0; // the "?N" of each end of the range
+    int rangeHigh = 0;
     std::vector<BlockStep> steps; // Kind::Block: run in order
     QString role; // Kind::SetRole: role name in capitals
     QString rolePassword; // Kind::SetRole: as written; empty when none was given

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -167,19 +168,23 @@ public:
             break;
         }
         sqlite3 *db = m_session->db;
-        StatementPtr stmt = takeStatement(*m_session, plan.sql);
+        const QString &sqlText =
+                !plan.sqlInTableOrder.isEmpty() && rangeCoversMostValues(plan, values)
+                ? plan.sqlInTableOrder
+                : plan.sql;
+        StatementPtr stmt = takeStatement(*m_session, sqlText);
         try {
             bindAll(stmt.get(), values, plan.executionParameter);
             if (sqlite3_column_count(stmt.get()) == 0) {
                 while (stepStatement(db, stmt.get())) { }
-                giveBackStatement(*m_session, plan.sql, std::move(stmt));
+                giveBackStatement(*m_session, sqlText, std::move(stmt));
                 return nullptr;
             }
             // The first row is fetched here so that a failing query fails when it is opened.
             const bool hasRow = stepStatement(db, stmt.get());
-            return std::make_unique<EmbeddedCursor>(m_session, plan.sql, std::move(stmt), hasRow);
+            return std::make_unique<EmbeddedCursor>(m_session, sqlText, std::move(stmt), hasRow);
         } catch (...) {
-            giveBackStatement(*m_session, plan.sql, std::move(stmt));
+            giveBackStatement(*m_session, sqlText, std::move(stmt));
             throw;
         }
     }
@@ -207,6 +212,46 @@ private:
         if (m_plans.size() >= 256)
             m_plans.clear();
         return m_plans.emplace(std::move(key), std::move(plan)).first->second;
+    }
+
+    // Whether the bound range of a plan's range read covers at least half of the span between
+    // the column's smallest and largest values: then reading the table in its own order beats
+    // visiting its rows in index order, which jumps all over the file (at 1.1 million orders
+    // the report's statement took less than half the time). Anything not comparable keeps the
+    // index.
+    bool rangeCoversMostValues(const Plan &plan, const std::vector<Value> &values)
+    {
+        if (plan.rangeLow < 1 || plan.rangeHigh < 1 || size_t(plan.rangeLow) > values.size()
+            || size_t(plan.rangeHigh) > values.size())
+            return false;
+        const auto position = [](const Value &v) -> std::optional<double> {
+            switch (v.type()) {
+            case db::ValueType::DateTime:
+                return double(v.asDateTime().toMSecsSinceEpoch());
+            case db::ValueType::Integer:
+            case db::ValueType::Float:
+                return v.asFloat();
+            default:
+                return std::nullopt;
+            }
+        };
+        const std::optional<double> low = position(values[plan.rangeLow - 1]);
+        const std::optional<double> high = position(values[plan.rangeHigh - 1]);
+        if (!low || !high || *high < *low)
+            return false;
+        const QString probe = QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2")
+                                      .arg(plan.rangeColumn, plan.rangeTable);
+        StatementPtr stmt = takeStatement(*m_session, probe);
+        std::optional<double> smallest, largest;
+        if (stepStatement(m_session->db, stmt.get())) {
+            smallest = position(readColumn(stmt.get(), 0));
+            largest = position(readColumn(stmt.get(), 1));
+        }
+        giveBackStatement(*m_session, probe, std::move(stmt));
+        if (!smallest || !largest || *largest <= *smallest)
+            return false;
+        const double covered = std::min(*high, *largest) - std::max(*low, *smallest);
+        return covered >= 0.5 * (*largest - *smallest);
     }
 
     // executionParameter: the "?N" of the execution's number (Plan::executionParameter), or 0.

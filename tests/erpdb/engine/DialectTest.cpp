@@ -217,6 +217,52 @@ TEST(DialectRewrite, ExecutionParameterFollowsTheStatementsOwn)
     }
 }
 
+// A query that reads a table through a range of one column also comes as the same query
+// reading that table in its own order; the driver chooses by the bound range.
+TEST(DialectRewrite, ARangeReadAlsoComesReadingTheTableInItsOwnOrder)
+{
+    const QString range =
+            QStringLiteral("select o.n from norva_mat.ordem_compra o, norva_fis.empresa e "
+                           "where o.codigo_empresa = e.codigo_empresa "
+                           "and o.previsao_entrega between ?1 and ?2");
+    const struct
+    {
+        const char *label;
+        QString oracle;
+        int notIndexed; // how many times "O NOT INDEXED" appears; 0: no such plan
+    } cases[] = {
+        { "one_block", range, 1 },
+        { "every_branch_of_a_union", range + " union all " + range, 2 },
+        { "column_also_tested_elsewhere", range + " and o.previsao_entrega <> ?3", 0 },
+        { "branches_with_ranges_of_their_own",
+          range + " union all " + QString(range).replace("?1", "?3"), 0 },
+        { "range_over_a_derived_table",
+          "select x.n from (select n, previsao_entrega from norva_mat.ordem_compra) x "
+          "where x.previsao_entrega between ?1 and ?2",
+          0 },
+        { "not_a_query",
+          "delete norva_mat.ordem_compra o where o.previsao_entrega between ?1 and ?2", 0 },
+        { "range_of_literals",
+          "select o.n from norva_mat.ordem_compra o where o.previsao_entrega between 1 and 2", 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Plan plan = translate(c.oracle, {});
+        EXPECT_EQ(plan.sqlInTableOrder.count(QStringLiteral("O NOT INDEXED")), c.notIndexed)
+                << plan.sqlInTableOrder.toStdString();
+        if (c.notIndexed == 0) {
+            EXPECT_TRUE(plan.sqlInTableOrder.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(QString(plan.sqlInTableOrder).remove(QStringLiteral(" NOT INDEXED")), plan.sql)
+                << "only the access path differs";
+        EXPECT_EQ(plan.rangeTable, QStringLiteral("\"NORVA_MAT.ORDEM_COMPRA\""));
+        EXPECT_EQ(plan.rangeColumn.toUpper(), QStringLiteral("PREVISAO_ENTREGA"));
+        EXPECT_EQ(plan.rangeLow, 1);
+        EXPECT_EQ(plan.rangeHigh, 2);
+    }
+}
+
 TEST(DialectRewrite, TextParameterComparedWithColumnIsChecked)
 {
     const auto second = [](int n) {

@@ -553,4 +553,31 @@ TEST_F(OracleSemantics, ARepeatedStatementAnswersForItsOwnValuesEachTime)
     EXPECT_EQ(rows(*connection, twoRows, { Value::integer(3) }), QString());
 }
 
+// A range that covers most of a column's values reads the table in its own order, a narrow
+// one through the index: the rows are the same either way, at the edges too.
+TEST_F(OracleSemantics, ARangeReadAnswersTheSameRowsWideOrNarrow)
+{
+    check({ { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" } });
+    for (int day = 1; day <= 20; ++day)
+        check({ { "insert into norva_fis.ctb_inconsistencia_coletada (chave, data) "
+                  "values (?1, ?2)",
+                  { Value::integer(day), date(2026, 3, day) },
+                  "(no rows)" } });
+    const char *inRange = "select c.chave from norva_fis.ctb_inconsistencia_coletada c "
+                          "where c.data between ?1 and ?2 order by c.chave";
+    check({
+            { inRange, { date(2026, 3, 1), date(2026, 3, 3) }, "1; 2; 3" },
+            { inRange, { date(2026, 3, 18), date(2027, 1, 1) }, "18; 19; 20" },
+            { inRange,
+              { date(2020, 1, 1), date(2026, 3, 20) },
+              "1; 2; 3; 4; 5; 6; 7; 8; 9; 10; 11; 12; 13; 14; 15; 16; 17; 18; 19; 20" },
+            { inRange,
+              { date(2026, 3, 2), date(2026, 3, 19) },
+              "2; 3; 4; 5; 6; 7; 8; 9; 10; 11; 12; 13; 14; 15; 16; 17; 18; 19" },
+            { inRange, { date(2026, 3, 5), date(2026, 3, 4) }, "" },
+            { inRange, { Value(), date(2026, 3, 4) }, "" },
+    });
+    check({ { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" } });
+}
+
 } // namespace norva::erpdb::test
