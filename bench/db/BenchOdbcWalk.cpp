@@ -9,10 +9,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/odbc/OdbcDriver.h"
+#include "support/PostgresServerFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,12 +29,6 @@ std::size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-QString readFileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
 bool runScript(const QString &command, const QString &dir)
@@ -72,7 +66,7 @@ public:
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
-    QString file(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+    QString folder() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
@@ -99,17 +93,15 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         Server server;
-        const QString connection = readFileText(server.file("connection.txt"));
-        const QStringList credentials =
-                readFileText(server.file("credentials.txt")).split(QLatin1Char('\n'));
-        if (connection.isEmpty() || credentials.size() < 2)
-            throw std::runtime_error("the server folder has no connection or credentials");
+        const norva::test::PostgresServerFolder folder =
+                norva::test::PostgresServerFolder::read(server.folder());
+        if (!folder.problem().isEmpty())
+            throw std::runtime_error(folder.problem().toStdString());
+        const QString &connection = folder.connection;
         const double startSeconds = timer.elapsed() / 1000.0;
 
         norva::db::Database database(QStringLiteral("Data_Base"));
-        database.setParams(QStringList{ QStringLiteral("SERVER NAME=") + connection,
-                                        QStringLiteral("USER NAME=") + credentials.at(0),
-                                        QStringLiteral("PASSWORD=") + credentials.at(1) });
+        database.setParams(folder.logonLines());
         norva::db::Query fill(QStringLiteral("Data_Base"));
         fill.setText(QStringLiteral("drop table if exists bench_walk"));
         fill.execSQL();
@@ -153,16 +145,16 @@ int main(int argc, char *argv[])
         // The same rows through the server's own client, written to nowhere.
         QProcess psql;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PGPASSWORD"), credentials.at(1));
+        environment.insert(QStringLiteral("PGPASSWORD"), folder.password);
         psql.setProcessEnvironment(environment);
         psql.setStandardOutputFile(QProcess::nullDevice());
         timer.restart();
         psql.start(QStringLiteral("psql"),
                    { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
                      keyOf(connection, QStringLiteral("Servername")), QStringLiteral("-p"),
-                     keyOf(connection, QStringLiteral("Port")), QStringLiteral("-U"),
-                     credentials.at(0), QStringLiteral("-d"),
-                     keyOf(connection, QStringLiteral("Database")), QStringLiteral("-c"), select });
+                     keyOf(connection, QStringLiteral("Port")), QStringLiteral("-U"), folder.user,
+                     QStringLiteral("-d"), keyOf(connection, QStringLiteral("Database")),
+                     QStringLiteral("-c"), select });
         const bool psqlOk = psql.waitForFinished(600000) && psql.exitCode() == 0;
         const double psqlSeconds = timer.nsecsElapsed() / 1e9;
 

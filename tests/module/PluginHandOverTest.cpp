@@ -9,9 +9,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/odbc/OdbcDriver.h"
+#include "support/PostgresServerFolder.h"
 #include "support/RecordingDialogs.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -25,25 +24,6 @@ namespace {
 
 const auto *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
-QString readFileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-}
-
-// The test server's logon lines (its folder holds the connection string and credentials).
-QStringList postgresLogon()
-{
-    const QString dir = qEnvironmentVariable("NORVA_TEST_POSTGRES");
-    const QStringList credentials =
-            readFileText(dir + QStringLiteral("/credentials.txt")).split(QLatin1Char('\n'));
-    if (dir.isEmpty() || credentials.size() < 2)
-        return {};
-    return { QStringLiteral("SERVER NAME=") + readFileText(dir + QStringLiteral("/connection.txt")),
-             QStringLiteral("USER NAME=") + credentials.at(0).trimmed(),
-             QStringLiteral("PASSWORD=") + credentials.at(1).trimmed() };
-}
-
 class PluginHandOver : public ::testing::TestWithParam<const char *>
 {
 protected:
@@ -52,9 +32,9 @@ protected:
         if (!Session::instance().hasDriver(QStringLiteral("ODBC")))
             norva::db::odbc::registerOdbcDriver();
         if (onServer()) {
-            const QStringList logon = postgresLogon();
-            ASSERT_FALSE(logon.isEmpty()) << "NORVA_TEST_POSTGRES names no server folder";
-            host.setParams(logon);
+            const auto server = norva::test::PostgresServerFolder::ofTestSuite();
+            ASSERT_TRUE(server.problem().isEmpty()) << server.problem().toStdString();
+            host.setParams(server.logonLines());
         } else {
             host.setParams(erp.logonLines());
         }

@@ -20,8 +20,9 @@
 #include "support/QtTestSupport.h"
 #include "support/RecordingDialogs.h"
 
-#include <QFile>
 #include <QTemporaryDir>
+
+#include "support/PostgresServerFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,6 @@ namespace {
 
 const auto *const qtEnvironment =
         ::testing::AddGlobalTestEnvironment(new norva::test::QtApplicationEnvironment);
-
-QString readFileText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
 
 // A value as the expectations write it: null as "<null>", anything else as its text.
 QString shown(const Value &value)
@@ -79,22 +72,13 @@ struct TestServer
 
 TestServer testServer()
 {
-    const QString folder = qEnvironmentVariable("NORVA_TEST_POSTGRES");
-    if (folder.isEmpty()) {
-        ADD_FAILURE() << "NORVA_TEST_POSTGRES names no server folder";
+    const norva::test::PostgresServerFolder server =
+            norva::test::PostgresServerFolder::ofTestSuite();
+    if (const QString problem = server.problem(); !problem.isEmpty()) {
+        ADD_FAILURE() << problem.toStdString();
         return {};
     }
-    const QString connection = readFileText(folder + QStringLiteral("/connection.txt"));
-    const QStringList credentials =
-            readFileText(folder + QStringLiteral("/credentials.txt")).split(QLatin1Char('\n'));
-    if (connection.isEmpty() || credentials.size() != 2) {
-        ADD_FAILURE() << "no connection.txt or credentials.txt in " << folder;
-        return {};
-    }
-    const QString user = credentials.at(0).trimmed();
-    return { { QStringLiteral("SERVER NAME=") + connection, QStringLiteral("USER NAME=") + user,
-               QStringLiteral("PASSWORD=") + credentials.at(1).trimmed() },
-             user };
+    return { server.logonLines(), server.user };
 }
 
 void registerDrivers()

@@ -9,6 +9,7 @@
 #include "platform/db/odbc/OdbcDriver.h"
 
 #include "support/ErpFile.h"
+#include "support/PostgresServerFolder.h"
 
 #include <QFile>
 #include <QProcess>
@@ -45,14 +46,6 @@ std::size_t heapInUse()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 #endif
-}
-
-QString readFileText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 // One server the contract runs on.
@@ -110,30 +103,13 @@ private:
 class PostgresServer final : public Server
 {
 public:
-    PostgresServer() : m_dir(qEnvironmentVariable("NORVA_TEST_POSTGRES"))
-    {
-        m_connection = readFileText(m_dir + QStringLiteral("/connection.txt"));
-        const QStringList credentials =
-                readFileText(m_dir + QStringLiteral("/credentials.txt")).split(QLatin1Char('\n'));
-        if (credentials.size() >= 2) {
-            m_user = credentials.at(0).trimmed();
-            m_password = credentials.at(1).trimmed();
-        }
-    }
     QString name() const override { return QStringLiteral("odbc"); }
-    QString unavailable() const override
-    {
-        if (m_dir.isEmpty())
-            return QStringLiteral("NORVA_TEST_POSTGRES names no server folder");
-        if (m_connection.isEmpty() || m_user.isEmpty())
-            return QStringLiteral("the server folder has no connection.txt / credentials.txt");
-        return QString();
-    }
+    QString unavailable() const override { return m_server.problem(); }
     QStringList logon(const QString &password) const override
     {
-        return { "SERVER NAME=" + m_connection, "USER NAME=" + m_user, "PASSWORD=" + password };
+        return m_server.logonLines(password);
     }
-    QString password() const override { return m_password; }
+    QString password() const override { return m_server.password; }
     void makeTables(const std::function<void(const QString &)> &run) override
     {
         run(QStringLiteral("drop table if exists norva_contract"));
@@ -151,15 +127,13 @@ private:
     {
         QProcess script;
         script.start(QStringLiteral(NORVA_SOURCE_DIR "/tests/odbc/postgres-server.sh"),
-                     { command, m_dir });
+                     { command, m_server.folder });
         return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit
                 && script.exitCode() == 0;
     }
 
-    QString m_dir;
-    QString m_connection;
-    QString m_user;
-    QString m_password;
+    const norva::test::PostgresServerFolder m_server =
+            norva::test::PostgresServerFolder::ofTestSuite();
 };
 
 class DriverContract : public ::testing::TestWithParam<const char *>
