@@ -1624,14 +1624,6 @@ struct RangeRead
     std::vector<size_t> insertAfter; // the alias tokens in FROM
 };
 
-QString sqlName(const Token &t)
-{
-    if (t.kind == TokenKind::QuotedIdentifier)
-        return QLatin1Char('"') + QString(t.text).replace(QLatin1Char('"'), QLatin1String("\"\""))
-                + QLatin1Char('"');
-    return t.text;
-}
-
 std::optional<RangeRead> rangeReadOf(const Tokens &t)
 {
     const std::vector<int> depth = depthsOf(t);
@@ -1681,7 +1673,7 @@ std::optional<RangeRead> rangeReadOf(const Tokens &t)
             if (k - itemStart == 2 && t[itemStart].isName() && t[itemStart + 1].isIdentifier()
                 && t[itemStart + 1].text.compare(alias, Qt::CaseInsensitive) == 0) {
                 aliasAt = itemStart + 1;
-                table = sqlName(t[itemStart]);
+                table = t[itemStart].text;
             }
             itemStart = k + 1;
         }

@@ -70,7 +70,7 @@ struct Plan
     // where visiting the rows in index order jumps all over the file. Empty otherwise; the
     // driver chooses by the bound range against the column's smallest and largest values.
     QString sqlInTableOrder;
-    QString rangeTable; // as written in SQL (quoted when it needs to be)
+    QString rangeTable; // the table's name, without quotes
     QString rangeColumn;
     int rangeLow = 0; // the "?N" of each end of the range
     int rangeHigh = 0;

@@ -239,8 +239,13 @@ private:
         const std::optional<double> high = position(values[plan.rangeHigh - 1]);
         if (!low || !high || *high < *low)
             return false;
-        const QString probe = QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2")
-                                      .arg(plan.rangeColumn, plan.rangeTable);
+        // Without an index on the column there is nothing to choose, and MIN and MAX would
+        // read the whole table.
+        if (!hasLeadingIndex(plan.rangeTable, plan.rangeColumn))
+            return false;
+        const QString probe =
+                QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2")
+                        .arg(quotedName(plan.rangeColumn), quotedName(plan.rangeTable));
         StatementPtr stmt = takeStatement(*m_session, probe);
         std::optional<double> smallest, largest;
         if (stepStatement(m_session->db, stmt.get())) {
@@ -252,6 +257,29 @@ private:
             return false;
         const double covered = std::min(*high, *largest) - std::max(*low, *smallest);
         return covered >= 0.5 * (*largest - *smallest);
+    }
+
+    static QString quotedName(const QString &name)
+    {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
+                + QLatin1Char('"');
+    }
+
+    // Whether an index of table starts with column; asked once per connection.
+    bool hasLeadingIndex(const QString &table, const QString &column)
+    {
+        const QString key = table + QChar(0) + column.toUpper();
+        if (const auto known = m_leadingIndex.find(key); known != m_leadingIndex.end())
+            return known->second;
+        StatementPtr stmt = prepareStatement(
+                m_session->db,
+                QStringLiteral("SELECT 1 FROM pragma_index_list(?1) l, pragma_index_info(l.name) i "
+                               "WHERE i.seqno = 0 AND i.name = ?2 COLLATE NOCASE"));
+        bindValue(m_session->db, stmt.get(), 1, Value::text(table));
+        bindValue(m_session->db, stmt.get(), 2, Value::text(column));
+        const bool indexed = stepStatement(m_session->db, stmt.get());
+        m_leadingIndex.emplace(key, indexed);
+        return indexed;
     }
 
     // executionParameter: the "?N" of the execution's number (Plan::executionParameter), or 0.
@@ -317,6 +345,7 @@ private:
 
     std::shared_ptr<SessionState> m_session;
     std::unordered_map<QString, Plan> m_plans;
+    std::unordered_map<QString, bool> m_leadingIndex; // by table and column
 };
 
 std::optional<QString> parameter(const QStringList &lines, const char *name)

@@ -256,7 +256,7 @@ TEST(DialectRewrite, ARangeReadAlsoComesReadingTheTableInItsOwnOrder)
         }
         EXPECT_EQ(QString(plan.sqlInTableOrder).remove(QStringLiteral(" NOT INDEXED")), plan.sql)
                 << "only the access path differs";
-        EXPECT_EQ(plan.rangeTable, QStringLiteral("\"NORVA_MAT.ORDEM_COMPRA\""));
+        EXPECT_EQ(plan.rangeTable, QStringLiteral("NORVA_MAT.ORDEM_COMPRA"));
         EXPECT_EQ(plan.rangeColumn.toUpper(), QStringLiteral("PREVISAO_ENTREGA"));
         EXPECT_EQ(plan.rangeLow, 1);
         EXPECT_EQ(plan.rangeHigh, 2);
