@@ -1028,7 +1028,9 @@ Tokens addNullOrdering(const Tokens &in)
 // Plan::executionParameter, to which the driver binds a number of its own; see
 // SubqueryCache.h). Only queries are rewritten, and only statements of their own (not the
 // steps of a block). Only queries are rewritten: a statement that changes data may change what
-// a subquery counts while it runs.
+// a subquery counts while it runs. Counts of the same rows that share conditions become columns
+// of one statement, NORVA_SUBQUERY_COLUMN('its text', column, ?E, outer values...) (see
+// mergeCounts).
 
 // Words a subquery of this form may hold besides names, literals and operators.
 bool isSubqueryKeyword(const Token &t)
@@ -1048,8 +1050,16 @@ bool isSubqueryKeyword(const Token &t)
 struct CachedForm
 {
     QString text;
+    Tokens body; // the statement of text, as tokens
     Tokens arguments; // each outer value, separated by commas
 };
+
+// text as an SQL string literal: quotes doubled inside.
+QString stringLiteral(const Tokens &text)
+{
+    return QLatin1Char('\'') + joinTokens(text).replace(QLatin1Char('\''), QStringLiteral("''"))
+            + QLatin1Char('\'');
+}
 
 std::optional<CachedForm> cachedForm(const Tokens &t, size_t from, size_t to)
 {
@@ -1129,10 +1139,203 @@ std::optional<CachedForm> cachedForm(const Tokens &t, size_t from, size_t to)
     }
     if (outerIndex.isEmpty())
         return std::nullopt; // not correlated: SQLite runs it once already
-    // Inside the literal, quotes are doubled.
-    form.text = QLatin1Char('\'')
-            + joinTokens(body).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    form.text = stringLiteral(body);
+    form.body = std::move(body);
     return form;
+}
+
+// A count of the rows of plain tables under a conjunction, "SELECT COUNT(1) FROM f WHERE c1 AND
+// c2 ...", as its parts: counts over the same tables and outer values that share conditions are
+// answered by one statement (see cacheCorrelatedSubqueries).
+struct CountForm
+{
+    Tokens from; // the FROM list
+    std::vector<Tokens> conditions; // the conjuncts of the WHERE clause, in order
+};
+
+std::optional<CountForm> countFormOf(const Tokens &body)
+{
+    // SELECT COUNT ( 1 | * ) [name] FROM ... WHERE ...
+    if (body.size() < 8 || !body[1].is("COUNT") || !body[2].isOp("(")
+        || !(body[3].isOp("*") || (body[3].kind == TokenKind::Number && body[3].text == u'1'))
+        || !body[4].isOp(")"))
+        return std::nullopt;
+    size_t i = 5;
+    if (i < body.size() && !body[i].is("FROM"))
+        ++i; // the column's name
+    if (i >= body.size() || !body[i].is("FROM"))
+        return std::nullopt;
+    CountForm form;
+    for (++i; i < body.size() && !body[i].is("WHERE"); ++i)
+        form.from.push_back(body[i]);
+    if (i >= body.size() || form.from.empty())
+        return std::nullopt;
+    int depth = 0;
+    bool inBetween = false; // BETWEEN's own AND is still to come
+    Tokens condition;
+    for (++i; i < body.size(); ++i) {
+        const Token &t = body[i];
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")"))
+            --depth;
+        if (depth == 0) {
+            if (t.is("OR") || t.is("GROUP") || t.is("HAVING") || t.is("ORDER"))
+                return std::nullopt;
+            if (t.is("BETWEEN"))
+                inBetween = true;
+            if (t.is("AND") && !inBetween) {
+                if (condition.empty())
+                    return std::nullopt;
+                form.conditions.push_back(std::move(condition));
+                condition.clear();
+                continue;
+            }
+            if (t.is("AND"))
+                inBetween = false;
+        }
+        condition.push_back(t);
+    }
+    if (condition.empty() || depth != 0)
+        return std::nullopt;
+    form.conditions.push_back(std::move(condition));
+    return form;
+}
+
+// A condition that can be tested per row inside CASE WHEN without any risk of an error or a
+// side effect: columns, literals and parameters compared, IS [NOT] NULL.
+bool isPlainComparison(const Tokens &condition)
+{
+    for (const Token &t : condition) {
+        const bool plain = t.isName() || t.isOp(".") || t.kind == TokenKind::Number
+                || t.kind == TokenKind::String || t.kind == TokenKind::Parameter || isComparison(t)
+                || t.is("IS") || t.is("NOT") || t.is("NULL");
+        if (!plain
+            || (t.isIdentifier() && isSubqueryKeyword(t) && !t.is("IS") && !t.is("NOT")
+                && !t.is("NULL")))
+            return false;
+    }
+    return !condition.empty();
+}
+
+// One scalar subquery that can be answered from a kept result.
+struct CachedSite
+{
+    size_t open = 0; // its opening parenthesis
+    size_t close = 0; // its closing one
+    CachedForm form;
+    std::optional<CountForm> count;
+    QString mergedText; // not empty: answered by column `column` of this count statement
+    int column = 0;
+};
+
+// Counts over the same tables with the same outer values and some conditions in common become
+// the columns of one statement: "SELECT COUNT(CASE WHEN rest THEN 1 END), ... FROM f WHERE
+// common". The report asks up to five counts of an order's items (all, received, partly
+// received, waiting...), each an index search and a walk over the same rows; together they
+// are one. Only conditions that are plain comparisons move into CASE WHEN (an expression that
+// may fail must not run for rows its count never tested), and nothing changes without a
+// condition in common (each count may then use an index of its own).
+void mergeCounts(std::vector<CachedSite> &sites)
+{
+    QHash<QString, std::vector<size_t>> groups; // by tables and outer values
+    for (size_t s = 0; s < sites.size(); ++s)
+        if (sites[s].count)
+            groups[joinTokens(sites[s].count->from) + u'\n' + joinTokens(sites[s].form.arguments)]
+                    .push_back(s);
+    for (std::vector<size_t> members : std::as_const(groups)) {
+        QStringList common;
+        for (;;) {
+            // The first member's conditions that every member has.
+            common.clear();
+            if (members.size() < 2)
+                break;
+            for (const Tokens &c : sites[members.front()].count->conditions) {
+                const QString text = joinTokens(c);
+                const bool everywhere = std::all_of(members.begin(), members.end(), [&](size_t m) {
+                    const auto &cs = sites[m].count->conditions;
+                    return std::any_of(cs.begin(), cs.end(),
+                                       [&](const Tokens &o) { return joinTokens(o) == text; });
+                });
+                if (everywhere && !common.contains(text))
+                    common << text;
+            }
+            if (common.isEmpty())
+                break;
+            // A member whose other conditions cannot move into CASE WHEN stays on its own.
+            const auto stays = std::find_if(members.begin(), members.end(), [&](size_t m) {
+                for (const Tokens &c : sites[m].count->conditions)
+                    if (!common.contains(joinTokens(c)) && !isPlainComparison(c))
+                        return true;
+                return false;
+            });
+            if (stays == members.end())
+                break;
+            members.erase(stays);
+        }
+        if (common.isEmpty())
+            continue;
+        // One column per distinct set of remaining conditions, in order of first appearance.
+        QStringList restOf; // distinct remaining conditions, as text
+        std::vector<Tokens> columns;
+        std::vector<int> columnOf(members.size());
+        for (size_t k = 0; k < members.size(); ++k) {
+            Tokens rest;
+            for (const Tokens &c : sites[members[k]].count->conditions) {
+                if (common.contains(joinTokens(c)))
+                    continue;
+                if (!rest.empty())
+                    rest.push_back(ident(QStringLiteral("AND")));
+                rest.insert(rest.end(), c.begin(), c.end());
+            }
+            const QString key = joinTokens(rest);
+            qsizetype at = restOf.indexOf(key);
+            if (at < 0) {
+                at = restOf.size();
+                restOf << key;
+                columns.push_back(std::move(rest));
+            }
+            columnOf[k] = int(at) + 1;
+        }
+        if (columns.size() < 2)
+            continue; // one text: already answered once per outer values
+        const CountForm &first = *sites[members.front()].count;
+        Tokens merged{ ident(QStringLiteral("SELECT")) };
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                merged.push_back(op(","));
+            merged.insert(merged.end(), { ident(QStringLiteral("COUNT")), op("(") });
+            if (columns[c].empty()) {
+                merged.push_back(Token{ TokenKind::Number, QStringLiteral("1") });
+            } else {
+                merged.insert(merged.end(),
+                              { ident(QStringLiteral("CASE")), ident(QStringLiteral("WHEN")) });
+                merged.insert(merged.end(), columns[c].begin(), columns[c].end());
+                merged.insert(merged.end(),
+                              { ident(QStringLiteral("THEN")),
+                                Token{ TokenKind::Number, QStringLiteral("1") },
+                                ident(QStringLiteral("END")) });
+            }
+            merged.push_back(op(")"));
+        }
+        merged.push_back(ident(QStringLiteral("FROM")));
+        merged.insert(merged.end(), first.from.begin(), first.from.end());
+        merged.push_back(ident(QStringLiteral("WHERE")));
+        bool firstCondition = true;
+        for (const Tokens &c : first.conditions) {
+            if (!common.contains(joinTokens(c)))
+                continue;
+            if (!firstCondition)
+                merged.push_back(ident(QStringLiteral("AND")));
+            firstCondition = false;
+            merged.insert(merged.end(), c.begin(), c.end());
+        }
+        const QString text = stringLiteral(merged);
+        for (size_t k = 0; k < members.size(); ++k) {
+            sites[members[k]].mergedText = text;
+            sites[members[k]].column = columnOf[k];
+        }
+    }
 }
 
 Tokens cacheCorrelatedSubqueries(const Tokens &in, int *executionParameter)
@@ -1147,7 +1350,6 @@ Tokens cacheCorrelatedSubqueries(const Tokens &in, int *executionParameter)
     for (const Token &t : in)
         highest = std::max(highest, parameterNumber(t));
     const Token execution{ TokenKind::Parameter, QLatin1Char('?') + QString::number(highest + 1) };
-    bool used = false;
     // The matching parenthesis of each opening one, and the opening one around each token.
     std::vector<size_t> match(in.size(), 0);
     std::vector<size_t> enclosing(in.size(), std::string::npos);
@@ -1173,28 +1375,49 @@ Tokens cacheCorrelatedSubqueries(const Tokens &in, int *executionParameter)
         return before.isOp(",") && call != std::string::npos && call > 0 && in[call - 1].isName()
                 && !in[call - 1].is("IN") && !isClauseWord(in[call - 1]);
     };
-    Tokens out;
-    out.reserve(in.size());
+    std::vector<CachedSite> sites;
     for (size_t i = 0; i < in.size(); ++i) {
         if (in[i].isOp("(") && i + 1 < in.size() && in[i + 1].is("SELECT") && scalarContext(i)) {
             if (std::optional<CachedForm> form = cachedForm(in, i + 1, match[i])) {
-                out.push_back(ident(QStringLiteral("NORVA_SUBQUERY")));
-                out.push_back(op("("));
-                out.push_back(Token{ TokenKind::String, form->text });
-                out.push_back(op(","));
-                out.push_back(execution);
-                out.push_back(op(","));
-                out.insert(out.end(), form->arguments.begin(), form->arguments.end());
-                out.push_back(op(")"));
+                CachedSite site;
+                site.open = i;
+                site.close = match[i];
+                site.count = countFormOf(form->body);
+                site.form = std::move(*form);
+                sites.push_back(std::move(site));
                 i = match[i];
-                used = true;
-                continue;
             }
+        }
+    }
+    if (sites.empty())
+        return in;
+    mergeCounts(sites);
+    Tokens out;
+    out.reserve(in.size());
+    size_t next = 0; // the next site
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (next < sites.size() && sites[next].open == i) {
+            const CachedSite &site = sites[next++];
+            const bool merged = !site.mergedText.isEmpty();
+            out.push_back(ident(merged ? QStringLiteral("NORVA_SUBQUERY_COLUMN")
+                                       : QStringLiteral("NORVA_SUBQUERY")));
+            out.push_back(op("("));
+            out.push_back(Token{ TokenKind::String, merged ? site.mergedText : site.form.text });
+            out.push_back(op(","));
+            if (merged) {
+                out.push_back(Token{ TokenKind::Number, QString::number(site.column) });
+                out.push_back(op(","));
+            }
+            out.push_back(execution);
+            out.push_back(op(","));
+            out.insert(out.end(), site.form.arguments.begin(), site.form.arguments.end());
+            out.push_back(op(")"));
+            i = site.close;
+            continue;
         }
         out.push_back(in[i]);
     }
-    if (used)
-        *executionParameter = highest + 1;
+    *executionParameter = highest + 1;
     return out;
 }
 

@@ -50,12 +50,13 @@ bool sameValue(sqlite3_value *a, sqlite3_value *b)
     }
 }
 
-// One subquery of one execution of a query: its statement and its last values and result.
+// One subquery of one execution of a query: its statement and its last values and result
+// row (a null pointer for a null column).
 struct CachedSubquery
 {
     StatementPtr statement;
     std::vector<ValuePtr> lastValues;
-    ValuePtr lastResult;
+    std::vector<ValuePtr> lastRow;
     bool valid = false;
 
     bool matches(int count, sqlite3_value **values) const
@@ -86,13 +87,11 @@ std::unique_ptr<CachedSubquery> prepare(sqlite3 *db, sqlite3_value *textValue)
             tail && QString::fromUtf8(tail, int(text + bytes - tail)).trimmed().isEmpty();
     if (!raw || !onlyWhitespace || !sqlite3_stmt_readonly(raw))
         throw db::DatabaseError(QStringLiteral("ORA-00900: invalid SQL statement"));
-    if (sqlite3_column_count(raw) != 1)
-        throw db::DatabaseError(QStringLiteral("ORA-00913: too many values"));
     return cached;
 }
 
-// Runs the subquery for values: its first row's column, null (a null pointer) without a row.
-ValuePtr run(sqlite3 *db, CachedSubquery &cached, int count, sqlite3_value **values)
+// Runs the subquery for values: its first row's columns, nulls (null pointers) without a row.
+std::vector<ValuePtr> run(sqlite3 *db, CachedSubquery &cached, int count, sqlite3_value **values)
 {
     sqlite3_stmt *statement = cached.statement.get();
     sqlite3_reset(statement);
@@ -102,11 +101,13 @@ ValuePtr run(sqlite3 *db, CachedSubquery &cached, int count, sqlite3_value **val
             oracle::throwSqlite(db, rc);
     }
     const int rc = sqlite3_step(statement);
-    ValuePtr result;
+    std::vector<ValuePtr> result(std::size_t(sqlite3_column_count(statement)));
     if (rc == SQLITE_ROW) {
-        result.reset(sqlite3_value_dup(sqlite3_column_value(statement, 0)));
-        if (!result && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-            throw db::DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
+        for (int c = 0; c < int(result.size()); ++c) {
+            result[std::size_t(c)].reset(sqlite3_value_dup(sqlite3_column_value(statement, c)));
+            if (!result[std::size_t(c)] && sqlite3_column_type(statement, c) != SQLITE_NULL)
+                throw db::DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
+        }
     } else if (rc != SQLITE_DONE) {
         oracle::throwSqlite(db, rc);
     }
@@ -115,7 +116,7 @@ ValuePtr run(sqlite3 *db, CachedSubquery &cached, int count, sqlite3_value **val
 }
 
 // Keeps result as the one for values; without memory for the copies, keeps nothing.
-void keep(CachedSubquery &cached, int count, sqlite3_value **values, ValuePtr result)
+void keep(CachedSubquery &cached, int count, sqlite3_value **values, std::vector<ValuePtr> result)
 {
     cached.valid = false;
     cached.lastValues.clear();
@@ -124,7 +125,7 @@ void keep(CachedSubquery &cached, int count, sqlite3_value **values, ValuePtr re
         if (!cached.lastValues.back())
             return;
     }
-    cached.lastResult = std::move(result);
+    cached.lastRow = std::move(result);
     cached.valid = true;
 }
 
@@ -182,49 +183,81 @@ std::unique_ptr<Place> findPlace(sqlite3 *db, Registry &registry, sqlite3_int64 
     return place;
 }
 
-// NORVA_SUBQUERY(text, execution, values...)
-void subquery(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// The kept result row of the subquery at argv[0] for the outer values at argv[first...], run
+// again when they changed; an error is set on ctx and nothing returned when it fails.
+// `columns` is the number of columns the statement must have (0: any).
+const std::vector<ValuePtr> *resultRow(sqlite3_context *ctx, int argc, sqlite3_value **argv,
+                                       int executionArgument, int columns)
 {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
     // The statement is the rewriter's literal, never a value bound from outside; the execution
     // is the number the driver binds.
-    if (argc < 2 || sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_frombind(argv[0])
-        || sqlite3_value_type(argv[1]) != SQLITE_INTEGER) {
+    if (argc <= executionArgument || sqlite3_value_type(argv[0]) != SQLITE_TEXT
+        || sqlite3_value_frombind(argv[0])
+        || sqlite3_value_type(argv[executionArgument]) != SQLITE_INTEGER) {
         resultError(ctx, QStringLiteral("ORA-00900: invalid SQL statement"));
-        return;
+        return nullptr;
     }
     auto &registry = *static_cast<Registry *>(sqlite3_user_data(ctx));
+    const sqlite3_int64 executionNumber = sqlite3_value_int64(argv[executionArgument]);
     try {
         auto *place = static_cast<Place *>(sqlite3_get_auxdata(ctx, 0));
         std::unique_ptr<Place> local;
         if (!place) {
-            local = findPlace(db, registry, sqlite3_value_int64(argv[1]), argv[0]);
+            local = findPlace(db, registry, executionNumber, argv[0]);
             sqlite3_set_auxdata(ctx, 0, local.release(), deletePlace);
             // SQLite may refuse to keep it (and has freed it then): use it without keeping.
             place = static_cast<Place *>(sqlite3_get_auxdata(ctx, 0));
             if (!place) {
-                local = findPlace(db, registry, sqlite3_value_int64(argv[1]), argv[0]);
+                local = findPlace(db, registry, executionNumber, argv[0]);
                 place = local.get();
             }
         }
         CachedSubquery &cached = *place->subquery;
-        const int count = argc - 2;
-        sqlite3_value **values = argv + 2;
-        if (!cached.matches(count, values)) {
-            ValuePtr result = run(db, cached, count, values);
-            if (result)
-                sqlite3_result_value(ctx, result.get());
-            else
-                sqlite3_result_null(ctx);
-            keep(cached, count, values, std::move(result));
-            return;
-        }
-        if (cached.lastResult)
-            sqlite3_result_value(ctx, cached.lastResult.get());
-        else
-            sqlite3_result_null(ctx);
+        if (columns > 0 && sqlite3_column_count(cached.statement.get()) != columns)
+            throw db::DatabaseError(QStringLiteral("ORA-00913: too many values"));
+        const int count = argc - executionArgument - 1;
+        sqlite3_value **values = argv + executionArgument + 1;
+        if (!cached.matches(count, values))
+            keep(cached, count, values, run(db, cached, count, values));
+        if (!cached.valid)
+            throw db::DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
+        return &cached.lastRow;
     } catch (const db::DatabaseError &e) {
         resultError(ctx, e.message());
+        return nullptr;
+    }
+}
+
+void resultColumn(sqlite3_context *ctx, const std::vector<ValuePtr> &row, std::size_t column)
+{
+    if (row[column])
+        sqlite3_result_value(ctx, row[column].get());
+    else
+        sqlite3_result_null(ctx);
+}
+
+// NORVA_SUBQUERY(text, execution, values...)
+void subquery(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (const std::vector<ValuePtr> *row = resultRow(ctx, argc, argv, 1, 1))
+        resultColumn(ctx, *row, 0);
+}
+
+// NORVA_SUBQUERY_COLUMN(text, column, execution, values...): column (from 1) of the row.
+void subqueryColumn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3 || sqlite3_value_type(argv[1]) != SQLITE_INTEGER
+        || sqlite3_value_frombind(argv[1])) {
+        resultError(ctx, QStringLiteral("ORA-00900: invalid SQL statement"));
+        return;
+    }
+    if (const std::vector<ValuePtr> *row = resultRow(ctx, argc, argv, 2, 0)) {
+        const sqlite3_int64 column = sqlite3_value_int64(argv[1]);
+        if (column < 1 || column > sqlite3_int64(row->size()))
+            resultError(ctx, QStringLiteral("ORA-00904: invalid identifier"));
+        else
+            resultColumn(ctx, *row, std::size_t(column - 1));
     }
 }
 
@@ -237,8 +270,15 @@ void deleteRegistry(void *p)
 
 void registerSubqueryCache(sqlite3 *db)
 {
-    const int rc = sqlite3_create_function_v2(db, "NORVA_SUBQUERY", -1, SQLITE_UTF8, new Registry,
-                                              subquery, nullptr, nullptr, deleteRegistry);
+    // Both functions share one registry: a count and its merged siblings belong to one
+    // execution. The first function owns it.
+    auto *registry = new Registry;
+    int rc = sqlite3_create_function_v2(db, "NORVA_SUBQUERY", -1, SQLITE_UTF8, registry, subquery,
+                                        nullptr, nullptr, deleteRegistry);
+    if (rc != SQLITE_OK)
+        oracle::throwSqlite(db, rc);
+    rc = sqlite3_create_function_v2(db, "NORVA_SUBQUERY_COLUMN", -1, SQLITE_UTF8, registry,
+                                    subqueryColumn, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         oracle::throwSqlite(db, rc);
 }

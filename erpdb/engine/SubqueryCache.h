@@ -12,15 +12,19 @@
 // subquery. Memory stays flat, one row of values per subquery text. Two executions never share
 // a result, so a change made between them is always seen. The result is that of the subquery
 // as SQLite runs it: its first row's only column, null when it has no row. Only a read-only
-// statement of one column is run, and only from the literal the rewriter wrote (never a bound
-// value).
+// statement is run, and only from the literal the rewriter wrote (never a bound value).
+//
+// NORVA_SUBQUERY_COLUMN(text, column, execution, values...): the same for a statement of
+// several columns, answering its column `column` (from 1). The rewriter turns counts of the
+// same rows under different conditions into the columns of one such statement, so that the
+// places asking any of them share one run per outer values.
 #pragma once
 
 #include <sqlite3.h>
 
 namespace norva::erpdb {
 
-// Registers NORVA_SUBQUERY on the connection.
+// Registers NORVA_SUBQUERY and NORVA_SUBQUERY_COLUMN on the connection.
 void registerSubqueryCache(sqlite3 *db);
 
 } // namespace norva::erpdb

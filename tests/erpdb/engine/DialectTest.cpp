@@ -138,6 +138,93 @@ TEST(DialectRewrite, ConstructsBecomeSqlite)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
 }
 
+// Counts over the same tables and outer values that share conditions become the columns of
+// one statement, each count's other conditions in CASE WHEN; a count whose other conditions
+// could fail or depend on more than the row (a function call, a subquery) keeps its own.
+TEST(DialectRewrite, SiblingCountsShareOneStatement)
+{
+    const RewriteCase cases[] = {
+        // Two counts differing by a plain comparison, one with BETWEEN among the shared conditions
+        // (in another order), the same count again: one statement of three columns.
+        { "select nvl((select count(1) from t i where i.k = o.k and i.a between 1 and 2 and i.q <= "
+          "i.r), 0) x, nvl((select count(*) from t i where i.k = o.k and i.a between 1 and 2), 0) "
+          "y, "
+          "nvl((select count(1) from t i where i.a between 1 and 2 and i.k = o.k and i.r is not "
+          "null "
+          "and i.s <> 'x'), 0) z, nvl((select count(1) from t i where i.k = o.k and i.a between 1 "
+          "and "
+          "2 and i.q <= i.r), 0) x2 from o o",
+          "SELECT NVL ( NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( CASE WHEN I . Q <= I . R THEN 1 "
+          "END ) "
+          ", COUNT ( 1 ) , COUNT ( CASE WHEN I . R IS NOT NULL AND I . S <> ''x'' THEN 1 END ) "
+          "FROM T "
+          "I WHERE I . K = ?1 AND I . A BETWEEN 1 AND 2' , 1 , ?1 , O . K ) , 0 ) X , NVL ( "
+          "NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( CASE WHEN I . Q <= I . R THEN 1 END ) , COUNT ( "
+          "1 ) "
+          ", COUNT ( CASE WHEN I . R IS NOT NULL AND I . S <> ''x'' THEN 1 END ) FROM T I WHERE I "
+          ". K "
+          "= ?1 AND I . A BETWEEN 1 AND 2' , 2 , ?1 , O . K ) , 0 ) Y , NVL ( "
+          "NORVA_SUBQUERY_COLUMN ( "
+          "'SELECT COUNT ( CASE WHEN I . Q <= I . R THEN 1 END ) , COUNT ( 1 ) , COUNT ( CASE WHEN "
+          "I . "
+          "R IS NOT NULL AND I . S <> ''x'' THEN 1 END ) FROM T I WHERE I . K = ?1 AND I . A "
+          "BETWEEN 1 "
+          "AND 2' , 3 , ?1 , O . K ) , 0 ) Z , NVL ( NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( CASE "
+          "WHEN "
+          "I . Q <= I . R THEN 1 END ) , COUNT ( 1 ) , COUNT ( CASE WHEN I . R IS NOT NULL AND I . "
+          "S "
+          "<> ''x'' THEN 1 END ) FROM T I WHERE I . K = ?1 AND I . A BETWEEN 1 AND 2' , 1 , ?1 , O "
+          ". K "
+          ") , 0 ) X2 FROM O O" },
+        // A function in the other conditions keeps that count on its own; the others are merged.
+        { "select nvl((select count(1) from t i where i.k = o.k and i.a = 1), 0) a, nvl((select "
+          "count(1) from t i where i.k = o.k and i.a = 1 and upper(i.s) = 'X'), 0) b, nvl((select "
+          "count(1) from t i where i.k = o.k and i.a = 1 and i.q > 0), 0) c from o o",
+          "SELECT NVL ( NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( 1 ) , COUNT ( CASE WHEN I . Q > 0 "
+          "THEN "
+          "1 END ) FROM T I WHERE I . K = ?1 AND I . A = 1' , 1 , ?1 , O . K ) , 0 ) A , NVL ( "
+          "NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) \"COUNT(1)\" FROM T I WHERE I . K = ?1 AND I . A = "
+          "1 "
+          "AND UPPER ( I . S ) = ''X''' , ?1 , O . K ) , 0 ) B , NVL ( NORVA_SUBQUERY_COLUMN ( "
+          "'SELECT "
+          "COUNT ( 1 ) , COUNT ( CASE WHEN I . Q > 0 THEN 1 END ) FROM T I WHERE I . K = ?1 AND I "
+          ". A "
+          "= 1' , 2 , ?1 , O . K ) , 0 ) C FROM O O" },
+        // Merged on the one shared condition; left alone: other outer values, an OR, a grouping, an
+        // aggregate other than a count.
+        { "select nvl((select count(1) from t i where i.k = o.k and i.a = 1), 0) a, nvl((select "
+          "count(1) from t i where i.k = o.k and i.a = 2), 0) b, nvl((select count(1) from t i "
+          "where "
+          "i.k = o.j and i.a = 1), 0) c, nvl((select count(1) from t i where i.k = o.k and i.a = 1 "
+          "or "
+          "i.q = 0), 0) d, nvl((select count(1) from t i where i.k = o.k and i.a = 1 and i.q > 0 "
+          "group "
+          "by i.q), 0) e, nvl((select max(i.q) from t i where i.k = o.k and i.a = 1 and i.q > 0), "
+          "0) f "
+          "from o o",
+          "SELECT NVL ( NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( CASE WHEN I . A = 1 THEN 1 END ) , "
+          "COUNT ( CASE WHEN I . A = 2 THEN 1 END ) FROM T I WHERE I . K = ?1' , 1 , ?1 , O . K ) "
+          ", 0 "
+          ") A , NVL ( NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( CASE WHEN I . A = 1 THEN 1 END ) , "
+          "COUNT ( CASE WHEN I . A = 2 THEN 1 END ) FROM T I WHERE I . K = ?1' , 2 , ?1 , O . K ) "
+          ", 0 "
+          ") B , NVL ( NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) \"COUNT(1)\" FROM T I WHERE I . K = ?1 "
+          "AND "
+          "I . A = 1' , ?1 , O . J ) , 0 ) C , NVL ( NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) "
+          "\"COUNT(1)\" "
+          "FROM T I WHERE I . K = ?1 AND I . A = 1 OR I . Q = 0' , ?1 , O . K ) , 0 ) D , NVL ( "
+          "NORVA_SUBQUERY ( 'SELECT COUNT ( 1 ) \"COUNT(1)\" FROM T I WHERE I . K = ?1 AND I . A = "
+          "1 "
+          "AND I . Q > 0 GROUP BY I . Q' , ?1 , O . K ) , 0 ) E , NVL ( NORVA_SUBQUERY ( 'SELECT "
+          "MAX ( "
+          "I . Q ) \"MAX(I.Q)\" FROM T I WHERE I . K = ?1 AND I . A = 1 AND I . Q > 0' , ?1 , O . "
+          "K ) "
+          ", 0 ) F FROM O O" },
+    };
+    for (const RewriteCase &c : cases)
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
 // Below a query that lists each distinct row once (GROUP BY every selected column, or SELECT
 // DISTINCT), through UNION ALL branches and queries that only filter, a join keeps the tables
 // it selects from; the others go into one EXISTS with the conditions that name them.

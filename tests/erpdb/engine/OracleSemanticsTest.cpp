@@ -332,12 +332,48 @@ TEST_F(OracleSemantics, CorrelatedSubqueriesAnswerEveryRow)
             { "select norva_subquery(?1, 1) from dual",
               { Value::text(QStringLiteral("select count(*) from dual")) },
               "ORA-00900: invalid SQL statement" },
+            { "select norva_subquery_column(?1, 1, 1) from dual",
+              { Value::text(QStringLiteral("select count(*) from dual")) },
+              "ORA-00900: invalid SQL statement" },
+            { "select norva_subquery_column('select count(*) from dual', 2, 1) from dual",
+              {},
+              "ORA-00904: invalid identifier" },
             // A failure inside is the query's failure.
             { "select nvl((select to_number(d.especie) from norva_fis.ctb_inconsistencia_coletada "
               "d where d.chave = c.chave and d.especie = 'c'), 0) n from "
               "norva_fis.ctb_inconsistencia_coletada c where c.chave = 2",
               {},
               "ORA-01722: invalid number" },
+            { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
+    });
+}
+
+// Counts of the same rows under different conditions are answered by one statement (see the
+// rewriter); each must count as if run alone: a null in a condition counts nowhere, and the
+// next key is counted afresh.
+TEST_F(OracleSemantics, SiblingCountsCountAsIfRunAlone)
+{
+    check({
+            { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie, codigo_empresa) "
+              "select 1, 'a', 1 from dual union all select 1, 'b', null from dual union all "
+              "select 1, null, 2 from dual union all select 2, 'c', 3 from dual",
+              {},
+              "(no rows)" },
+            { "select c.chave, c.especie, "
+              "nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada d "
+              "where d.chave = c.chave and d.codigo_empresa > 1), 0) n1, "
+              "nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada d "
+              "where d.chave = c.chave and d.codigo_empresa is null), 0) n2, "
+              "nvl((select count(*) from norva_fis.ctb_inconsistencia_coletada d "
+              "where d.chave = c.chave), 0) n3, "
+              "nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada d "
+              "where d.especie <> 'a' and d.chave = c.chave), 0) n4 "
+              "from norva_fis.ctb_inconsistencia_coletada c "
+              "where nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada d "
+              "where d.chave = c.chave and d.codigo_empresa > 1), 0) > 0 order by c.especie",
+              {},
+              "1 | 'a' | 1 | 1 | 3 | 1; 1 | 'b' | 1 | 1 | 3 | 1; 2 | 'c' | 1 | 0 | 1 | 1; "
+              "1 | null | 1 | 1 | 3 | 1" },
             { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
     });
 }
