@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -106,12 +107,33 @@ std::optional<bool> decodeMatches(sqlite3_value *expr, sqlite3_value *search)
     if (exprNull || searchNull)
         return exprNull && searchNull;
     if (isNumeric(expr)) {
+        // Two whole numbers, the common case (codes), compare as they are.
+        if (sqlite3_value_type(expr) == SQLITE_INTEGER
+            && sqlite3_value_type(search) == SQLITE_INTEGER)
+            return sqlite3_value_int64(expr) == sqlite3_value_int64(search);
         if (isNumeric(search))
             return numberOf(expr) == numberOf(search);
         const std::optional<OracleNumber> s = parseNumber(search);
         if (!s)
             return std::nullopt;
         return numberOf(expr) == *s;
+    }
+    // Two texts of the same bytes are the same text; plain ASCII texts of different bytes are
+    // different ones. Anything else is compared as Oracle reads it.
+    if (sqlite3_value_type(expr) == SQLITE_TEXT && sqlite3_value_type(search) == SQLITE_TEXT) {
+        const auto *a = reinterpret_cast<const char *>(sqlite3_value_text(expr));
+        const int na = sqlite3_value_bytes(expr);
+        const auto *b = reinterpret_cast<const char *>(sqlite3_value_text(search));
+        const int nb = sqlite3_value_bytes(search);
+        if (a && b) {
+            if (std::string_view(a, std::size_t(na)) == std::string_view(b, std::size_t(nb)))
+                return true;
+            const auto ascii = [](const char *t, int n) {
+                return std::all_of(t, t + n, [](char c) { return (c & 0x80) == 0; });
+            };
+            if (ascii(a, na) && ascii(b, nb))
+                return false;
+        }
     }
     return *textOf(expr) == *textOf(search);
 }
@@ -148,6 +170,21 @@ void decode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
+char32_t upperLetter(char32_t c);
+
+// The case of an ASCII character: the letters a-z and A-Z map among themselves, nothing else
+// changes (as the Unicode mapping does for ASCII, without its table).
+template<char32_t (*Map)(char32_t)>
+char asciiCase(char c)
+{
+    const bool toUpper = Map == upperLetter;
+    if (toUpper && c >= 'a' && c <= 'z')
+        return static_cast<char>(c - 'a' + 'A');
+    if (!toUpper && c >= 'A' && c <= 'Z')
+        return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
 // Oracle changes the case letter by letter, never the length: 'straße' becomes 'STRAßE', where
 // the full Unicode mapping would write 'STRASSE'.
 template<char32_t (*Map)(char32_t)>
@@ -164,7 +201,7 @@ void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
             }
             std::string out(data, static_cast<size_t>(size));
             for (char &c : out)
-                c = static_cast<char>(Map(static_cast<unsigned char>(c)));
+                c = static_cast<char>(asciiCase<Map>(c));
             sqlite3_result_text(ctx, out.data(), size, SQLITE_TRANSIENT);
             return;
         }

@@ -76,6 +76,14 @@ TEST_F(OracleSemantics, NvlAndDecode)
               { Value::text(QStringLiteral("JSILVA")) },
               "'JSILVA'" },
             { "select decode(1, 'x', 'a', 'b') from dual", {}, "ORA-01722: invalid number" },
+            // Texts match exactly: case counts, accented letters too.
+            { "select decode('Todos', 'todos', 'a', 'TODOS', 'b', 'Todos', 'c') from dual",
+              {},
+              "'c'" },
+            { "select decode('ação', 'acao', 'a', 'AÇÃO', 'b', 'ação', 'c') from dual", {}, "'c'" },
+            { "select decode(?1, 7, 'sete', 'outro'), decode(?2, 7, 'sete', 'outro') from dual",
+              { Value::integer(7), Value::real(7.5) },
+              "'sete' | 'outro'" },
     });
 }
 
