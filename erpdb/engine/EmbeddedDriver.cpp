@@ -445,6 +445,12 @@ public:
 
 std::shared_ptr<db::Driver> makeEmbeddedDriver()
 {
+    // SQLite keeps a count of its memory under a process-wide mutex at every allocation and
+    // release, for sqlite3_memory_used() and the soft heap limit, which nothing here uses: about
+    // a tenth of the report statement's instructions. The setting can only be made before SQLite
+    // starts; where the process started it already (another user of SQLite in the host) the call
+    // fails and changes nothing.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     return std::make_shared<EmbeddedDriver>();
 }
 
