@@ -22,10 +22,16 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace norva::reporting {
@@ -215,81 +221,219 @@ struct ContentState
 
 } // namespace
 
+namespace {
+
+// The file's side of the writer: numbered objects and deflated streams, in the order they are
+// handed over, compressed and written by a thread of their own while the caller lays out the
+// next page (deflating is a good part of a long report's time, and the machine's other core
+// is idle then). At most MaxPending objects wait, so memory stays flat. A failure of the file
+// or of the compression stops the thread; the next call that hands over an object, or
+// drain(), throws it in the caller's thread.
+class ObjectSink
+{
+public:
+    explicit ObjectSink(const QString &path) : m_file(path, QStringLiteral("o arquivo PDF"))
+    {
+        if (deflateInit(&m_zstream, ContentLevel) != Z_OK)
+            throw ReportError(QStringLiteral("Não há memória para gravar o arquivo PDF."));
+        m_zInitialised = true;
+        m_file.write(std::string_view("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"));
+        m_written = m_file.size();
+        m_thread = std::thread([this] { work(); });
+    }
+
+    ~ObjectSink()
+    {
+        stop();
+        if (m_zInitialised)
+            deflateEnd(&m_zstream);
+    }
+
+    ObjectSink(const ObjectSink &) = delete;
+    ObjectSink &operator=(const ObjectSink &) = delete;
+
+    void writeObject(int id, std::string body) { post({ id, std::move(body), false, 0, {} }); }
+
+    // A stream object of `data`, deflated at `level`; `extra` goes into its dictionary.
+    void writeStream(int id, std::string data, int level, std::string extra = {})
+    {
+        post({ id, std::move(data), true, level, std::move(extra) });
+    }
+
+    // Waits until every object handed over is written; throws what failed. The file is the
+    // caller's again until the next object is handed over.
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return (m_jobs.empty() && !m_busy) || m_failure; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    // After drain(): the file, and the offset of each object by number (0: none).
+    files::AtomicFile &file() { return m_file; }
+    const std::vector<std::uint64_t> &offsets() const { return m_offsets; }
+    // Bytes written so far.
+    std::uint64_t size() const { return m_written.load(); }
+
+    // Stops the thread and removes the file.
+    void discard() noexcept
+    {
+        stop();
+        m_file.discard();
+    }
+
+private:
+    static constexpr std::size_t MaxPending = 16;
+
+    struct Job
+    {
+        int id;
+        std::string data;
+        bool stream;
+        int level;
+        std::string extra;
+    };
+
+    void post(Job job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_jobs.size() < MaxPending || m_failure; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        m_jobs.push_back(std::move(job));
+        m_ready.notify_one();
+    }
+
+    void stop() noexcept
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void work()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+                // Stopped: what was not written goes (the file is being discarded, or all of
+                // it was written before).
+                if (m_stopping || m_failure)
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_busy = true;
+            }
+            m_room.notify_one();
+            std::exception_ptr failure;
+            try {
+                write(job);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_busy = false;
+                if (failure) {
+                    m_failure = failure;
+                    m_jobs.clear();
+                }
+            }
+            m_idle.notify_all();
+            m_room.notify_all();
+            if (failure)
+                return;
+        }
+    }
+
+    void write(const Job &job)
+    {
+        const auto id = static_cast<std::size_t>(job.id);
+        if (id >= m_offsets.size())
+            m_offsets.resize(id + 1, 0);
+        m_offsets[id] = m_file.size();
+        std::string head;
+        appendInt(head, job.id);
+        head += " 0 obj\n";
+        if (!job.stream) {
+            m_file.write(head);
+            m_file.write(job.data);
+            m_file.write(std::string_view("\nendobj\n"));
+        } else {
+            const std::string_view bytes = deflateBytes(job.data, job.level);
+            head += "<</Length ";
+            appendInt(head, static_cast<long long>(bytes.size()));
+            head += "/Filter/FlateDecode";
+            head += job.extra;
+            head += ">>stream\n";
+            m_file.write(head);
+            m_file.write(bytes);
+            m_file.write(std::string_view("\nendstream\nendobj\n"));
+        }
+        m_written = m_file.size();
+    }
+
+    std::string_view deflateBytes(const std::string &data, int level)
+    {
+        // A level changes only on a stream just reset, which has nothing pending to flush.
+        if (deflateReset(&m_zstream) != Z_OK)
+            throw ReportError(QStringLiteral("Falha ao comprimir o arquivo PDF."));
+        if (level != m_level) {
+            if (deflateParams(&m_zstream, level, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw ReportError(QStringLiteral("Falha ao comprimir o arquivo PDF."));
+            m_level = level;
+        }
+        m_packed.resize(deflateBound(&m_zstream, static_cast<uLong>(data.size())));
+        m_zstream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+        m_zstream.avail_in = static_cast<uInt>(data.size());
+        m_zstream.next_out = reinterpret_cast<Bytef *>(m_packed.data());
+        m_zstream.avail_out = static_cast<uInt>(m_packed.size());
+        if (deflate(&m_zstream, Z_FINISH) != Z_STREAM_END)
+            throw ReportError(QStringLiteral("Falha ao comprimir o arquivo PDF."));
+        return std::string_view(m_packed.data(), m_packed.size() - m_zstream.avail_out);
+    }
+
+    // The thread's own, and the caller's after drain().
+    files::AtomicFile m_file;
+    z_stream m_zstream{};
+    bool m_zInitialised = false;
+    int m_level = ContentLevel;
+    std::string m_packed;
+    std::vector<std::uint64_t> m_offsets;
+    std::atomic<std::uint64_t> m_written{ 0 };
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready; // a job or the stop
+    std::condition_variable m_room; // room in the queue, or a failure
+    std::condition_variable m_idle; // nothing left to do, or a failure
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: starts when everything above is ready
+};
+
+} // namespace
+
 class PdfWriter::Private
 {
 public:
-    explicit Private(const QString &path)
-        : file(path, QStringLiteral("o arquivo PDF")), measurer(TextMeasurer::shared())
-    {
-        if (deflateInit(&zstream, ContentLevel) != Z_OK)
-            throw ReportError(QStringLiteral("Não há memória para gravar o arquivo PDF."));
-        zInitialised = true;
-        offsets.resize(4, 0); // 0: the free head; 1 to 3 reserved
-        file.write(std::string_view("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"));
-    }
+    explicit Private(const QString &path) : sink(path), measurer(TextMeasurer::shared()) { }
 
-    ~Private()
-    {
-        if (zInitialised)
-            deflateEnd(&zstream);
-    }
+    int allocate() { return ++objectCount; }
 
-    int allocate()
-    {
-        offsets.push_back(0);
-        return static_cast<int>(offsets.size() - 1);
-    }
+    void writeObject(int id, std::string body) { sink.writeObject(id, std::move(body)); }
 
-    void beginObject(int id)
+    void writeStream(int id, std::string data, int level, std::string extra = {})
     {
-        offsets[static_cast<std::size_t>(id)] = file.size();
-        std::string head;
-        appendInt(head, id);
-        head += " 0 obj\n";
-        file.write(head);
-    }
-
-    void writeObject(int id, const std::string &body)
-    {
-        beginObject(id);
-        file.write(body);
-        file.write(std::string_view("\nendobj\n"));
-    }
-
-    // A stream object of `data`, deflated; `extra` goes into its dictionary.
-    void writeStream(int id, const char *data, std::size_t length, int level,
-                     const std::string &extra = {})
-    {
-        const std::string_view bytes = deflateBytes(data, length, level);
-        std::string head = "<</Length ";
-        appendInt(head, static_cast<long long>(bytes.size()));
-        head += "/Filter/FlateDecode";
-        head += extra;
-        head += ">>stream\n";
-        beginObject(id);
-        file.write(head);
-        file.write(bytes);
-        file.write(std::string_view("\nendstream\nendobj\n"));
-    }
-
-    std::string_view deflateBytes(const char *data, std::size_t length, int level)
-    {
-        // A level changes only on a stream just reset, which has nothing pending to flush.
-        if (deflateReset(&zstream) != Z_OK)
-            throw ReportError(QStringLiteral("Falha ao comprimir o arquivo PDF."));
-        if (level != currentLevel) {
-            if (deflateParams(&zstream, level, Z_DEFAULT_STRATEGY) != Z_OK)
-                throw ReportError(QStringLiteral("Falha ao comprimir o arquivo PDF."));
-            currentLevel = level;
-        }
-        packed.resize(deflateBound(&zstream, static_cast<uLong>(length)));
-        zstream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-        zstream.avail_in = static_cast<uInt>(length);
-        zstream.next_out = reinterpret_cast<Bytef *>(packed.data());
-        zstream.avail_out = static_cast<uInt>(packed.size());
-        if (deflate(&zstream, Z_FINISH) != Z_STREAM_END)
-            throw ReportError(QStringLiteral("Falha ao comprimir o arquivo PDF."));
-        return std::string_view(packed.data(), packed.size() - zstream.avail_out);
+        sink.writeStream(id, std::move(data), level, std::move(extra));
     }
 
     PdfFont &fontOf(const QRawFont &raw)
@@ -369,7 +513,7 @@ public:
             dict += "/Height ";
             appendInt(dict, h);
             dict += "/ColorSpace/DeviceGray/BitsPerComponent 8";
-            writeStream(maskId, mask.data(), mask.size(), ResourceLevel, dict);
+            writeStream(maskId, std::move(mask), ResourceLevel, std::move(dict));
         }
         const int id = allocate();
         std::string dict = "/Type/XObject/Subtype/Image/Width ";
@@ -382,7 +526,7 @@ public:
             appendInt(dict, maskId);
             dict += " 0 R";
         }
-        writeStream(id, pixels.data(), pixels.size(), ResourceLevel, dict);
+        writeStream(id, std::move(pixels), ResourceLevel, std::move(dict));
         return id;
     }
 
@@ -673,7 +817,10 @@ public:
         endText();
 
         const int contentId = allocate();
-        writeStream(contentId, content.data(), content.size(), ContentLevel);
+        const std::size_t contentSize = content.size();
+        writeStream(contentId, std::move(content), ContentLevel);
+        content = std::string();
+        content.reserve(contentSize);
         const int pageId = allocate();
         std::string body = "<</Type/Page/Parent 2 0 R/Resources 3 0 R/MediaBox[0 0 ";
         appendPoints(body, milliPoints(page.width()));
@@ -761,8 +908,7 @@ public:
             fontFileId = allocate();
             std::string extra = "/Length1 ";
             appendInt(extra, subset.size());
-            writeStream(fontFileId, subset.constData(), static_cast<std::size_t>(subset.size()),
-                        ResourceLevel, extra);
+            writeStream(fontFileId, subset.toStdString(), ResourceLevel, std::move(extra));
         }
 
         const int descriptorId = allocate();
@@ -818,7 +964,7 @@ public:
 
         const int toUnicodeId = allocate();
         const std::string cmap = toUnicode(font, glyphs);
-        writeStream(toUnicodeId, cmap.data(), cmap.size(), ResourceLevel);
+        writeStream(toUnicodeId, cmap, ResourceLevel);
 
         std::string t = "<</Type/Font/Subtype/Type0/BaseFont/" + name
                 + "/Encoding/Identity-H/DescendantFonts[";
@@ -933,6 +1079,10 @@ public:
             writeObject(1, catalog);
         }
 
+        sink.drain();
+        files::AtomicFile &file = sink.file();
+        std::vector<std::uint64_t> offsets = sink.offsets();
+        offsets.resize(static_cast<std::size_t>(objectCount) + 1, 0);
         const std::uint64_t xref = file.size();
         std::string table = "xref\n0 ";
         appendInt(table, static_cast<long long>(offsets.size()));
@@ -960,13 +1110,9 @@ public:
         file.commit();
     }
 
-    files::AtomicFile file;
+    ObjectSink sink;
     TextMeasurer &measurer;
-    z_stream zstream{};
-    bool zInitialised = false;
-    int currentLevel = ContentLevel;
-    std::string packed;
-    std::vector<std::uint64_t> offsets; // by object number
+    int objectCount = 3; // 1 to 3: catalog, page tree, resources
     std::vector<int> pageIds;
     struct Bookmark
     {
@@ -1011,7 +1157,7 @@ void PdfWriter::addPage(const Page &page)
     try {
         asReportError([&] { d->addPage(page); });
     } catch (...) {
-        d->file.discard();
+        d->sink.discard();
         throw;
     }
 }
@@ -1023,7 +1169,7 @@ int PdfWriter::pageCount() const
 
 std::uint64_t PdfWriter::size() const
 {
-    return d->file.size();
+    return d->sink.size();
 }
 
 void PdfWriter::finish(const PdfInfo &info)
@@ -1031,7 +1177,7 @@ void PdfWriter::finish(const PdfInfo &info)
     try {
         asReportError([&] { d->finish(info); });
     } catch (...) {
-        d->file.discard();
+        d->sink.discard();
         throw;
     }
 }

@@ -19,6 +19,10 @@
 // cross-reference table and the trailer. A font without TrueType outlines (a CFF fallback font
 // that Qt might pick for a script Liberation Sans lacks) is named but not embedded.
 //
+// Deflating and writing happen on a thread of the writer's own, in the order the objects are
+// made, at most a few pages behind the layout; a failure there is thrown by the next addPage()
+// or by finish().
+//
 // The file is written atomically (AtomicFile): it appears only when finish() succeeds; a failure
 // or a writer destroyed before finish() leaves no file and keeps the previous file of that name.
 // Every failure throws ReportError with a message for the user.
