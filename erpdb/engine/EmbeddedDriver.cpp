@@ -374,16 +374,15 @@ void configure(SessionState &session)
     registerServerFunctions(session);
     registerSubqueryCache(db);
     protectCredentials(session);
-    // The report's correlated counts revisit the same index pages many times: a page cache of
-    // 16 MiB and reading the first 32 MiB of the file through a memory map spare most copies of
-    // the default 2 MiB cache. Both are upper bounds, not allocations, and both count in the
-    // process's memory (the map's pages too), as do SQLite's sorters, each of which holds up to
-    // the cache's size before it spills to a temporary file. A larger database is read through
-    // the cache beyond the map. At 1.1 million orders the report's statement peaked at 244 MB
-    // with a 32 MiB cache and a 128 MiB map, and peaks at 95 MB with these, 4 % slower; a
-    // smaller cache costs more (2 MiB and no map: half again the time at 110,000 orders).
-    execInternal(db, QStringLiteral("PRAGMA cache_size = -16384"));
-    execInternal(db, QStringLiteral("PRAGMA mmap_size = 33554432"));
+    // A small page cache and no memory map: the report's statement reads the orders in file
+    // order and their items' index in the same order, so a page once left is not needed again,
+    // and SQLite's sorters, each of which holds up to the cache's size before it spills to a
+    // temporary file, stay small too. Memory then does not grow with the database: the
+    // synthetic report to PDF peaks at about 38 MB at 11,000 orders and at 1.1 million alike
+    // (it peaked at 113 MB at 1.1 million with a 16 MiB cache and a 32 MiB map, which were
+    // also slower: 20.4 s against 23.1 s for the statement there).
+    execInternal(db, QStringLiteral("PRAGMA cache_size = -2048"));
+    execInternal(db, QStringLiteral("PRAGMA mmap_size = 0"));
     // As in Oracle, a session that reads never blocks one that writes: write-ahead logging
     // (kept by the file once set). When another session holds the file busy the mode stays as
     // it was, which only costs concurrency.
