@@ -383,6 +383,10 @@ void configure(SessionState &session)
     // also slower: 20.4 s against 23.1 s for the statement there).
     execInternal(db, QStringLiteral("PRAGMA cache_size = -2048"));
     execInternal(db, QStringLiteral("PRAGMA mmap_size = 0"));
+    // One helper thread for the sorters: while the statement reads on, a spilled sorter's runs
+    // are sorted and merged beside it (the report's statement at 1.1 million orders: 15.7 s
+    // against 26.3 s, 4 MB more memory; a second helper gained nothing on two cores).
+    execInternal(db, QStringLiteral("PRAGMA threads = 1"));
     // As in Oracle, a session that reads never blocks one that writes: write-ahead logging
     // (kept by the file once set). When another session holds the file busy the mode stays as
     // it was, which only costs concurrency.
