@@ -22,6 +22,11 @@ namespace norva::erpdb {
 
 namespace {
 
+// Page cache sizes (PRAGMA cache_size: negative in KiB) for a statement that reads its table in
+// file order and for one that goes through an index; see useCacheFor.
+constexpr int FileOrderCacheSize = -2048;
+constexpr int IndexReadCacheSize = -16384;
+
 using db::DatabaseError;
 using db::Value;
 
@@ -172,6 +177,7 @@ public:
                 !plan.sqlInTableOrder.isEmpty() && rangeCoversMostValues(plan, values)
                 ? plan.sqlInTableOrder
                 : plan.sql;
+        useCacheFor(&sqlText == &plan.sqlInTableOrder);
         StatementPtr stmt = takeStatement(*m_session, sqlText);
         try {
             bindAll(stmt.get(), values, plan.executionParameter);
@@ -190,6 +196,24 @@ public:
     }
 
 private:
+    // The page cache for the statement about to run. One that reads its table in file order
+    // leaves each page for good: a small cache, which also keeps SQLite's sorters small (each
+    // holds up to the cache's size before it spills to a temporary file), so that memory does
+    // not grow with the database (the synthetic report to PDF peaks at about 38-44 MB from
+    // 11,000 to 1.1 million orders; 113 MB at 1.1 million with a 16 MiB cache and a 32 MiB map,
+    // and slower). One that goes through an index comes back to the same pages (the analytic
+    // report's date subtotals: 2.8 s with the larger cache, 4.6 to 6.6 s with the small one).
+    // The setting stays until a statement wants the other; sorters keep the size they started
+    // with.
+    void useCacheFor(bool fileOrder)
+    {
+        const int wanted = fileOrder ? FileOrderCacheSize : IndexReadCacheSize;
+        if (m_cacheSize == wanted)
+            return;
+        execInternal(m_session->db, QStringLiteral("PRAGMA cache_size = %1").arg(wanted));
+        m_cacheSize = wanted;
+    }
+
     // The translation of a statement, kept for the next run of the same text: a report runs its
     // date subtotal once per date, and translating the whole statement again each time cost
     // about as much as running it. The translation depends on the text and on which values are
@@ -346,6 +370,7 @@ private:
     std::shared_ptr<SessionState> m_session;
     std::unordered_map<QString, Plan> m_plans;
     std::unordered_map<QString, bool> m_leadingIndex; // by table and column
+    int m_cacheSize = IndexReadCacheSize; // as configure() set it
 };
 
 std::optional<QString> parameter(const QStringList &lines, const char *name)
@@ -374,15 +399,11 @@ void configure(SessionState &session)
     registerServerFunctions(session);
     registerSubqueryCache(db);
     protectCredentials(session);
-    // A small page cache and no memory map: the report's statement reads the orders in file
-    // order and their items' index in the same order, so a page once left is not needed again,
-    // and SQLite's sorters, each of which holds up to the cache's size before it spills to a
-    // temporary file, stay small too. Memory then does not grow with the database: the
-    // synthetic report to PDF peaks at about 38 MB at 11,000 orders and at 1.1 million alike
-    // (it peaked at 113 MB at 1.1 million with a 16 MiB cache and a 32 MiB map, which were
-    // also slower: 20.4 s against 23.1 s for the statement there).
-    execInternal(db, QStringLiteral("PRAGMA cache_size = -2048"));
+    // No memory map, and a page cache sized by how each statement reads (useCacheFor): the map's
+    // pages count in the process's memory as the cache's do, and the file is in the operating
+    // system's cache anyway.
     execInternal(db, QStringLiteral("PRAGMA mmap_size = 0"));
+    execInternal(db, QStringLiteral("PRAGMA cache_size = %1").arg(IndexReadCacheSize));
     // One helper thread for the sorters: while the statement reads on, a spilled sorter's runs
     // are sorted and merged beside it (the report's statement at 1.1 million orders: 15.7 s
     // against 26.3 s, 4 MB more memory; a second helper gained nothing on two cores).
