@@ -267,8 +267,10 @@ private:
         // read the whole table.
         if (!hasLeadingIndex(plan.rangeTable, plan.rangeColumn))
             return false;
+        // Each in a query of its own: SQLite reads a lone MIN or MAX from one end of the index,
+        // but both in one query from the whole index.
         const QString probe =
-                QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2")
+                QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)")
                         .arg(quotedName(plan.rangeColumn), quotedName(plan.rangeTable));
         StatementPtr stmt = takeStatement(*m_session, probe);
         std::optional<double> smallest, largest;
