@@ -115,9 +115,11 @@ std::vector<ValuePtr> run(sqlite3 *db, CachedSubquery &cached, int count, sqlite
     return result;
 }
 
-// Keeps result as the one for values; without memory for the copies, keeps nothing.
+// Keeps result as the one for values; without memory for the copies of the values, the row
+// still answers this call but is not taken for theirs next time.
 void keep(CachedSubquery &cached, int count, sqlite3_value **values, std::vector<ValuePtr> result)
 {
+    cached.lastRow = std::move(result);
     cached.valid = false;
     cached.lastValues.clear();
     for (int i = 0; i < count; ++i) {
@@ -125,7 +127,6 @@ void keep(CachedSubquery &cached, int count, sqlite3_value **values, std::vector
         if (!cached.lastValues.back())
             return;
     }
-    cached.lastRow = std::move(result);
     cached.valid = true;
 }
 
@@ -220,8 +221,6 @@ const std::vector<ValuePtr> *resultRow(sqlite3_context *ctx, int argc, sqlite3_v
         sqlite3_value **values = argv + executionArgument + 1;
         if (!cached.matches(count, values))
             keep(cached, count, values, run(db, cached, count, values));
-        if (!cached.valid)
-            throw db::DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
         return &cached.lastRow;
     } catch (const db::DatabaseError &e) {
         resultError(ctx, e.message());
