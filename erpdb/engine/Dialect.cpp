@@ -1625,6 +1625,51 @@ struct Replacement
     Tokens tokens;
 };
 
+using Range = std::pair<size_t, size_t>; // [first, second) of the tokens
+
+// The conditions of a WHERE clause [from, to), split at its own ANDs (not BETWEEN's, not
+// inside CASE); nothing when an OR at its level binds them, or a condition is empty.
+std::optional<std::vector<Range>> conjunctsOf(const Tokens &t, const std::vector<int> &depth,
+                                              size_t from, size_t to)
+{
+    if (from >= to)
+        return std::nullopt;
+    const int d = depth[from];
+    std::vector<Range> conditions;
+    size_t start = from;
+    bool between = false;
+    int cases = 0;
+    for (size_t i = from; i <= to; ++i) {
+        if (i < to && depth[i] != d)
+            continue;
+        if (i < to) {
+            if (t[i].is("CASE"))
+                ++cases;
+            else if (t[i].is("END"))
+                --cases;
+            if (cases > 0)
+                continue;
+            if (t[i].is("OR"))
+                return std::nullopt;
+            if (t[i].is("BETWEEN")) {
+                between = true;
+                continue;
+            }
+            if (!t[i].is("AND"))
+                continue;
+            if (between) {
+                between = false;
+                continue;
+            }
+        }
+        if (i == start)
+            return std::nullopt;
+        conditions.emplace_back(start, i);
+        start = i + 1;
+    }
+    return conditions;
+}
+
 // The join block at select, in a set context: moves the tables it selects nothing from into
 // an EXISTS.
 void joinAsSemiJoin(const Tokens &t, const std::vector<int> &depth, const QueryBlock &b,
@@ -1665,42 +1710,11 @@ void joinAsSemiJoin(const Tokens &t, const std::vector<int> &depth, const QueryB
         (names(t, b.select + 1, b.from, table.alias) ? kept : moved).push_back(&table);
     if (moved.empty() || kept.empty())
         return;
-    // The WHERE clause's conditions: split at its own ANDs (not BETWEEN's, not inside CASE);
-    // an OR at its level would bind them otherwise.
-    std::vector<std::pair<size_t, size_t>> conditions;
-    size_t start = b.where + 1;
-    bool between = false;
-    int cases = 0;
-    for (size_t i = b.where + 1; i <= b.end; ++i) {
-        if (i < b.end && depth[i] != d)
-            continue;
-        if (i < b.end) {
-            if (t[i].is("CASE"))
-                ++cases;
-            else if (t[i].is("END"))
-                --cases;
-            if (cases > 0)
-                continue;
-            if (t[i].is("OR"))
-                return;
-            if (t[i].is("BETWEEN")) {
-                between = true;
-                continue;
-            }
-            if (!t[i].is("AND"))
-                continue;
-            if (between) {
-                between = false;
-                continue;
-            }
-        }
-        if (i == start)
-            return;
-        conditions.emplace_back(start, i);
-        start = i + 1;
-    }
-    std::vector<std::pair<size_t, size_t>> outer, inner;
-    for (const auto &c : conditions) {
+    const std::optional<std::vector<Range>> conditions = conjunctsOf(t, depth, b.where + 1, b.end);
+    if (!conditions)
+        return;
+    std::vector<Range> outer, inner;
+    for (const Range &c : *conditions) {
         bool namesMoved = false;
         for (const Table *m : moved)
             namesMoved = namesMoved || names(t, c.first, c.second, m->alias);
@@ -1715,7 +1729,7 @@ void joinAsSemiJoin(const Tokens &t, const std::vector<int> &depth, const QueryB
             tokens.push_back(t[list[k]->begin + 1]);
         }
     };
-    const auto addConditions = [&](const std::vector<std::pair<size_t, size_t>> &list) {
+    const auto addConditions = [&](const std::vector<Range> &list) {
         for (size_t k = 0; k < list.size(); ++k) {
             if (k > 0)
                 tokens.push_back(ident(QStringLiteral("AND")));
@@ -1765,17 +1779,17 @@ void inSetContext(const Tokens &t, const std::vector<int> &depth, size_t select,
     joinAsSemiJoin(t, depth, b, out);
 }
 
-Tokens joinsAsSets(const Tokens &in)
+// The derived tables whose rows count only as a set: the opening parenthesis of each, in
+//   SELECT DISTINCT ... FROM (query) [alias] [WHERE ...], or
+//   SELECT a, b, ... FROM (query) [alias] [WHERE ...] GROUP BY the same names and nothing after.
+std::vector<size_t> setContexts(const Tokens &in, const std::vector<int> &depth)
 {
+    std::vector<size_t> found;
     if (in.empty() || !in.front().is("SELECT"))
-        return in;
-    const std::vector<int> depth = depthsOf(in);
-    std::vector<Replacement> replacements;
+        return found;
     for (size_t s = 0; s < in.size(); ++s) {
         if (!in[s].is("SELECT"))
             continue;
-        // SELECT DISTINCT ... FROM (query) [alias] [WHERE ...], or SELECT a, b, ... FROM
-        // (query) [alias] [WHERE ...] GROUP BY the same names and nothing after.
         const QueryBlock b = queryBlock(in, depth, s);
         if (b.from == None || b.other || b.from == s + 1 || b.from + 1 >= b.end
             || !in[b.from + 1].isOp("("))
@@ -1808,11 +1822,14 @@ Tokens joinsAsSets(const Tokens &in)
             if (!plain || selected != grouped)
                 continue;
         }
-        for (const size_t branch : unionBranches(in, depth, b.from + 1))
-            inSetContext(in, depth, branch, &replacements);
+        found.push_back(b.from + 1);
     }
-    if (replacements.empty())
-        return in;
+    return found;
+}
+
+// in with the replacements made (those inside one already made are dropped).
+Tokens replaced(const Tokens &in, std::vector<Replacement> replacements)
+{
     std::sort(replacements.begin(), replacements.end(),
               [](const Replacement &a, const Replacement &b) { return a.begin < b.begin; });
     Tokens out;
@@ -1828,12 +1845,366 @@ Tokens joinsAsSets(const Tokens &in)
     return out;
 }
 
+Tokens joinsAsSets(const Tokens &in)
+{
+    if (in.empty() || !in.front().is("SELECT"))
+        return in;
+    const std::vector<int> depth = depthsOf(in);
+    std::vector<Replacement> replacements;
+    for (const size_t open : setContexts(in, depth))
+        for (const size_t branch : unionBranches(in, depth, open))
+            inSetContext(in, depth, branch, &replacements);
+    if (replacements.empty())
+        return in;
+    return replaced(in, std::move(replacements));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pass 8: branches that read the same tables, read together. Below a query whose rows count
+// only as a set (pass 7), a UNION [ALL] whose branches join the same plain tables (the same
+// FROM list) and differ only in select-list items and in conditions of their WHERE clauses
+// becomes one query over those tables joined with one row per branch:
+//
+//   SELECT items FROM tables CROSS JOIN (SELECT 1 NORVA_BRANCH UNION ALL SELECT 2 ... LIMIT n)
+//          NORVA_BRANCHES
+//    WHERE the conditions every branch has
+//      AND ((NORVA_BRANCHES.NORVA_BRANCH = 1 AND the rest of branch 1's) OR ...)  LIMIT -1
+//
+// An item that differs becomes CASE NORVA_BRANCHES.NORVA_BRANCH WHEN 1 THEN ... END under its
+// name; only expressions, since a column would lose its affinity in a CASE. A branch may also
+// filter such a query, "SELECT W.* FROM (query) W [WHERE ...]", every branch with the same W:
+// the branch number then comes through W, which lists its columns. The same rows come, each
+// as often: a row of the tables is read, and its subqueries asked, once instead of once per
+// branch, and its branches' rows come one after the other, so a kept subquery result serves
+// them all (the report read every order three times). The limits are SQLite's cues: LIMIT -1
+// keeps the rows made once (merged into the grouping above, its expressions would be computed
+// again after the sort), LIMIT n keeps the branch numbers a table of their own, and CROSS JOIN
+// keeps them the inner loop. Nothing changes when a branch groups, orders, has a column without
+// its table, a top-level OR, or tables other than plain ones with aliases.
+
+// The items of a select list [from, to), split at its own commas.
+std::vector<Range> itemsOf(const Tokens &t, const std::vector<int> &depth, size_t from, size_t to)
+{
+    std::vector<Range> items;
+    size_t start = from;
+    for (size_t i = from; i <= to; ++i) {
+        if (i < to && !(depth[i] == depth[from] && t[i].isOp(",")))
+            continue;
+        items.emplace_back(start, i);
+        start = i + 1;
+    }
+    return items;
+}
+
+bool sameTokens(const Tokens &t, Range a, Range b)
+{
+    if (a.second - a.first != b.second - b.first)
+        return false;
+    for (size_t i = 0; i < a.second - a.first; ++i)
+        if (t[a.first + i].kind != t[b.first + i].kind
+            || t[a.first + i].text != t[b.first + i].text)
+            return false;
+    return true;
+}
+
+// A select-list item and the name of its column: "expression name", "expression AS name",
+// "A . C" or "C" (these two are columns).
+struct NamedItem
+{
+    Range expression;
+    Token name;
+    bool column = false;
+};
+
+// The column's name when [begin, end) is a column, "A . C" or "C".
+std::optional<Token> columnName(const Tokens &t, size_t begin, size_t end)
+{
+    if (end == begin + 1 && t[begin].isName() && !isPlainKeyword(t[begin]))
+        return t[begin];
+    if (end == begin + 3 && t[begin].isName() && t[begin + 1].isOp(".") && t[begin + 2].isName())
+        return t[begin + 2];
+    return std::nullopt;
+}
+
+std::optional<NamedItem> namedItem(const Tokens &t, Range item)
+{
+    const auto [begin, end] = item;
+    if (const std::optional<Token> name = columnName(t, begin, end))
+        return NamedItem{ item, *name, true };
+    if (end < begin + 2 || !t[end - 1].isName() || isClauseWord(t[end - 1]))
+        return std::nullopt;
+    size_t expressionEnd = end - 1;
+    if (t[end - 2].is("AS"))
+        --expressionEnd;
+    else if (!endsOperand(t[end - 2]))
+        return std::nullopt;
+    if (expressionEnd <= begin)
+        return std::nullopt;
+    return NamedItem{ { begin, expressionEnd },
+                      t[end - 1],
+                      columnName(t, begin, expressionEnd).has_value() };
+}
+
+// One branch: [SELECT W . * FROM (] SELECT items FROM tables [WHERE conditions] [) W [WHERE
+// filter]].
+struct FusableBranch
+{
+    std::vector<Range> items;
+    Range tables; // the FROM list
+    std::vector<Range> conditions;
+    std::optional<Token> wrapper; // W
+    std::optional<Range> filter; // the wrapper's WHERE clause, without WHERE
+};
+
+std::optional<FusableBranch> fusableBranch(const Tokens &t, const std::vector<int> &depth,
+                                           size_t select)
+{
+    FusableBranch branch;
+    QueryBlock b = queryBlock(t, depth, select);
+    if (b.from == None || b.group != None || b.other || b.from + 1 >= b.end)
+        return std::nullopt;
+    if (t[b.from + 1].isOp("(")) {
+        const size_t close = matchForward(t, b.from + 1);
+        if (b.from != select + 4 || !t[select + 1].isName() || !t[select + 2].isOp(".")
+            || !t[select + 3].isOp("*") || close + 1 >= b.end || !t[close + 1].isName()
+            || isClauseWord(t[close + 1]) || t[close + 1].name() != t[select + 1].name()
+            || !(close + 2 == b.end || close + 2 == b.where) || !t[b.from + 2].is("SELECT"))
+            return std::nullopt;
+        branch.wrapper = t[select + 1];
+        if (b.where != None) {
+            if (b.where + 1 >= b.end || !computesPerRow(t, b.where + 1, b.end)
+                || !everyColumnQualified(t, b.where + 1, b.end))
+                return std::nullopt;
+            branch.filter = Range{ b.where + 1, b.end };
+        }
+        b = queryBlock(t, depth, b.from + 2);
+        if (b.end != close || b.from == None || b.group != None || b.other)
+            return std::nullopt;
+    }
+    const int d = depth[b.select];
+    if (t[b.select + 1].is("DISTINCT") || t[b.select + 1].is("ALL")
+        || !computesPerRow(t, b.select + 1, b.end) || selectsAll(t, depth, b.select, b.from, d)
+        || !everyColumnQualified(t, b.select + 1, b.end) || b.from == b.select + 1)
+        return std::nullopt;
+    const size_t tablesEnd = b.where != None ? b.where : b.end;
+    for (size_t i = b.from + 1;;) {
+        if (i + 1 >= tablesEnd || !t[i].isName() || !t[i + 1].isName() || isClauseWord(t[i + 1])
+            || isPlainKeyword(t[i]))
+            return std::nullopt;
+        i += 2;
+        if (i == tablesEnd)
+            break;
+        if (!t[i].isOp(","))
+            return std::nullopt;
+        ++i;
+    }
+    branch.tables = { b.from + 1, tablesEnd };
+    branch.items = itemsOf(t, depth, b.select + 1, b.from);
+    if (b.where != None) {
+        std::optional<std::vector<Range>> conditions = conjunctsOf(t, depth, b.where + 1, b.end);
+        if (!conditions)
+            return std::nullopt;
+        branch.conditions = std::move(*conditions);
+    }
+    return branch;
+}
+
+// The branches of the compound at open read together, or nothing.
+std::optional<Tokens> fusedBranches(const Tokens &t, const std::vector<int> &depth, size_t open)
+{
+    const std::vector<size_t> selects = unionBranches(t, depth, open);
+    if (selects.size() < 2)
+        return std::nullopt;
+    std::vector<FusableBranch> branches;
+    for (const size_t select : selects) {
+        std::optional<FusableBranch> branch = fusableBranch(t, depth, select);
+        if (!branch)
+            return std::nullopt;
+        branches.push_back(std::move(*branch));
+    }
+    const FusableBranch &first = branches.front();
+    for (const FusableBranch &b : branches)
+        if (!sameTokens(t, b.tables, first.tables) || b.items.size() != first.items.size()
+            || b.wrapper.has_value() != first.wrapper.has_value()
+            || (b.wrapper && b.wrapper->name() != first.wrapper->name()))
+            return std::nullopt;
+
+    const auto numberToken = [](size_t n) {
+        return Token{ TokenKind::Number, QString::number(n) };
+    };
+    const auto branchNumber = [&](Tokens *out, const std::optional<Token> &table) {
+        out->push_back(table ? *table : ident(QStringLiteral("NORVA_BRANCHES")));
+        out->push_back(op("."));
+        out->push_back(ident(QStringLiteral("NORVA_BRANCH")));
+    };
+    const auto append = [&](Tokens *out, Range r) {
+        out->insert(out->end(), t.begin() + long(r.first), t.begin() + long(r.second));
+    };
+
+    // The select list: an item the same in every branch as it is, others by branch.
+    Tokens core{ ident(QStringLiteral("SELECT")) };
+    std::vector<Token> columnNames;
+    QSet<QString> seenNames;
+    for (size_t p = 0; p < first.items.size(); ++p) {
+        if (p > 0)
+            core.push_back(op(","));
+        bool same = true;
+        for (const FusableBranch &b : branches)
+            same = same && sameTokens(t, b.items[p], first.items[p]);
+        const std::optional<NamedItem> named = namedItem(t, first.items[p]);
+        if (first.wrapper) {
+            if (!named || seenNames.contains(named->name.name()))
+                return std::nullopt; // the wrapper could not list it
+            seenNames.insert(named->name.name());
+            columnNames.push_back(named->name);
+        }
+        if (same) {
+            append(&core, first.items[p]);
+            continue;
+        }
+        core.push_back(ident(QStringLiteral("CASE")));
+        branchNumber(&core, std::nullopt);
+        for (size_t k = 0; k < branches.size(); ++k) {
+            const std::optional<NamedItem> item = namedItem(t, branches[k].items[p]);
+            if (!named || !item || item->column || item->name.name() != named->name.name()
+                || t[item->expression.first].is("CAST"))
+                return std::nullopt;
+            core.push_back(ident(QStringLiteral("WHEN")));
+            core.push_back(numberToken(k + 1));
+            core.push_back(ident(QStringLiteral("THEN")));
+            append(&core, item->expression);
+        }
+        core.push_back(ident(QStringLiteral("END")));
+        core.push_back(named->name);
+    }
+    if (first.wrapper) {
+        core.push_back(op(","));
+        branchNumber(&core, std::nullopt);
+    }
+
+    // FROM the tables, then the branch numbers.
+    core.push_back(ident(QStringLiteral("FROM")));
+    append(&core, first.tables);
+    core.insert(core.end(),
+                { ident(QStringLiteral("CROSS")), ident(QStringLiteral("JOIN")), op("("),
+                  ident(QStringLiteral("SELECT")), numberToken(1),
+                  ident(QStringLiteral("NORVA_BRANCH")) });
+    for (size_t k = 2; k <= branches.size(); ++k)
+        core.insert(core.end(),
+                    { ident(QStringLiteral("UNION")), ident(QStringLiteral("ALL")),
+                      ident(QStringLiteral("SELECT")), numberToken(k) });
+    core.insert(core.end(),
+                { ident(QStringLiteral("LIMIT")), numberToken(branches.size()), op(")"),
+                  ident(QStringLiteral("NORVA_BRANCHES")) });
+
+    // The conditions every branch has, then each branch's own.
+    const auto has = [&](const FusableBranch &b, Range condition) {
+        for (const Range &c : b.conditions)
+            if (sameTokens(t, c, condition))
+                return true;
+        return false;
+    };
+    std::vector<Range> shared;
+    for (const Range &c : first.conditions) {
+        bool everywhere = true;
+        for (const FusableBranch &b : branches)
+            everywhere = everywhere && has(b, c);
+        if (everywhere)
+            shared.push_back(c);
+    }
+    std::vector<std::vector<Range>> own(branches.size());
+    bool anyOwn = false;
+    for (size_t k = 0; k < branches.size(); ++k)
+        for (const Range &c : branches[k].conditions)
+            if (!std::any_of(shared.begin(), shared.end(),
+                             [&](Range s) { return sameTokens(t, s, c); })) {
+                own[k].push_back(c);
+                anyOwn = true;
+            }
+    if (!shared.empty() || anyOwn)
+        core.push_back(ident(QStringLiteral("WHERE")));
+    for (size_t k = 0; k < shared.size(); ++k) {
+        if (k > 0)
+            core.push_back(ident(QStringLiteral("AND")));
+        append(&core, shared[k]);
+    }
+    // ((B = 1 AND (rest)) OR (B = 2) ...), with the branch column of table.
+    const auto byBranch = [&](Tokens *out, const std::optional<Token> &table,
+                              const std::vector<std::vector<Range>> &conditions) {
+        out->push_back(op("("));
+        for (size_t k = 0; k < conditions.size(); ++k) {
+            if (k > 0)
+                out->push_back(ident(QStringLiteral("OR")));
+            out->push_back(op("("));
+            branchNumber(out, table);
+            out->push_back(op("="));
+            out->push_back(numberToken(k + 1));
+            for (const Range &c : conditions[k]) {
+                out->insert(out->end(), { ident(QStringLiteral("AND")), op("(") });
+                append(out, c);
+                out->push_back(op(")"));
+            }
+            out->push_back(op(")"));
+        }
+        out->push_back(op(")"));
+    };
+    if (anyOwn) {
+        if (!shared.empty())
+            core.push_back(ident(QStringLiteral("AND")));
+        byBranch(&core, std::nullopt, own);
+    }
+
+    const Tokens limit{ ident(QStringLiteral("LIMIT")),
+                        Token{ TokenKind::Number, QStringLiteral("-1") } };
+    if (!first.wrapper) {
+        core.insert(core.end(), limit.begin(), limit.end());
+        return core;
+    }
+    // SELECT W . c1 , ... FROM ( core ) W [WHERE (W . NORVA_BRANCH = 1 AND (filter)) OR ...]
+    Tokens out{ ident(QStringLiteral("SELECT")) };
+    for (size_t c = 0; c < columnNames.size(); ++c) {
+        if (c > 0)
+            out.push_back(op(","));
+        out.insert(out.end(), { *first.wrapper, op("."), columnNames[c] });
+    }
+    out.insert(out.end(), { ident(QStringLiteral("FROM")), op("(") });
+    out.insert(out.end(), core.begin(), core.end());
+    out.insert(out.end(), { op(")"), *first.wrapper });
+    std::vector<std::vector<Range>> filters(branches.size());
+    bool anyFilter = false;
+    for (size_t k = 0; k < branches.size(); ++k)
+        if (branches[k].filter) {
+            filters[k].push_back(*branches[k].filter);
+            anyFilter = true;
+        }
+    if (anyFilter) {
+        out.push_back(ident(QStringLiteral("WHERE")));
+        byBranch(&out, first.wrapper, filters);
+    }
+    out.insert(out.end(), limit.begin(), limit.end());
+    return out;
+}
+
+Tokens branchesReadTogether(const Tokens &in)
+{
+    if (in.empty() || !in.front().is("SELECT"))
+        return in;
+    const std::vector<int> depth = depthsOf(in);
+    std::vector<Replacement> replacements;
+    for (const size_t open : setContexts(in, depth))
+        if (std::optional<Tokens> fused = fusedBranches(in, depth, open))
+            replacements.push_back({ open + 1, matchForward(in, open), std::move(*fused) });
+    if (replacements.empty())
+        return in;
+    return replaced(in, std::move(replacements));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // executionParameter: where the number of the "?N" bound to the execution's number goes (0
 // when the statement has none); without it, subqueries are left to SQLite.
 // ---------------------------------------------------------------------------------------------
-// Pass 8: the same query reading a range's table in its own order. Where every query block
+// Pass 9: the same query reading a range's table in its own order. Where every query block
 // that tests "A.COL BETWEEN ?low AND ?high" tests the same table, column and parameters, reads
 // A as a plain table of its FROM and tests A.COL nowhere else, the plan also holds the query
 // with "NOT INDEXED" after each such A. Only the access path differs: the rows are the same.
@@ -1957,6 +2328,7 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
     tokens = rewriteExpressions(tokens);
     tokens = addNullOrdering(tokens);
     tokens = joinsAsSets(tokens);
+    tokens = branchesReadTogether(tokens);
     if (executionParameter)
         tokens = cacheCorrelatedSubqueries(tokens, executionParameter);
     if (rangePlan)

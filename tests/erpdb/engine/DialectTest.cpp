@@ -278,6 +278,65 @@ TEST(DialectRewrite, JoinsUnderASetKeepOnlyTheTablesTheySelectFrom)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
 }
 
+TEST(DialectRewrite, BranchesOfTheSameTablesUnderASetAreReadTogether)
+{
+    const RewriteCase cases[] = {
+        // Shared conditions once, each branch's own by its number, differing items by CASE.
+        { "select a, b from (select o.a a, nvl(o.x, 0) b from o o, p p where p.k = o.k and o.z "
+          "= 1 and o.y > 0 union all select o.a a, nvl(o.w, 0) b from o o, p p where p.k = o.k "
+          "and o.z = 1) group by a, b",
+          "SELECT A , B FROM ( SELECT O . A A , CASE NORVA_BRANCHES . NORVA_BRANCH WHEN 1 THEN "
+          "NVL ( O . X , 0 ) WHEN 2 THEN NVL ( O . W , 0 ) END B FROM O O CROSS JOIN ( SELECT 1 "
+          "NORVA_BRANCH UNION ALL SELECT 2 LIMIT 2 ) NORVA_BRANCHES WHERE O . Z = 1 AND EXISTS ( "
+          "SELECT 1 FROM P P WHERE P . K = O . K ) AND ( ( NORVA_BRANCHES . NORVA_BRANCH = 1 AND "
+          "( O . Y > 0 ) ) OR ( NORVA_BRANCHES . NORVA_BRANCH = 2 ) ) LIMIT -1 ) GROUP BY A , B" },
+        // Branches that filter a query: the number comes through the filter's alias.
+        { "select a, b from (select t.* from (select o.a a, null b, o.y c from o o where o.z = "
+          "?1) t where t.c > 0 union all select t.* from (select o.a a, o.w + 1 b, o.y c from o "
+          "o where o.z = ?1 and o.w is not null) t) u group by a, b",
+          "SELECT A , B FROM ( SELECT T . A , T . B , T . C FROM ( SELECT O . A A , CASE "
+          "NORVA_BRANCHES . NORVA_BRANCH WHEN 1 THEN NULL WHEN 2 THEN NORVA_CALC ( '$1 1 +' , O "
+          ". W ) END B , O . Y C , NORVA_BRANCHES . NORVA_BRANCH FROM O O CROSS JOIN ( SELECT 1 "
+          "NORVA_BRANCH UNION ALL SELECT 2 LIMIT 2 ) NORVA_BRANCHES WHERE O . Z = ?1 AND ( ( "
+          "NORVA_BRANCHES . NORVA_BRANCH = 1 ) OR ( NORVA_BRANCHES . NORVA_BRANCH = 2 AND ( O . "
+          "W IS NOT NULL ) ) ) ) T WHERE ( ( T . NORVA_BRANCH = 1 AND ( T . C > 0 ) ) OR ( T . "
+          "NORVA_BRANCH = 2 ) ) LIMIT -1 ) U GROUP BY A , B" },
+        { "select distinct a from (select o.a a from o o where o.z = 1 union select o.a a from "
+          "o o where o.z = 2)",
+          "SELECT DISTINCT A FROM ( SELECT O . A A FROM O O CROSS JOIN ( SELECT 1 NORVA_BRANCH "
+          "UNION ALL SELECT 2 LIMIT 2 ) NORVA_BRANCHES WHERE ( ( NORVA_BRANCHES . NORVA_BRANCH = "
+          "1 AND ( O . Z = 1 ) ) OR ( NORVA_BRANCHES . NORVA_BRANCH = 2 AND ( O . Z = 2 ) ) ) "
+          "LIMIT -1 )" },
+        // Left alone: columns that differ (a CASE would lose their affinity), other tables, an
+        // OR at the top of a branch's conditions, names that differ, rows that count as rows,
+        // a branch that groups.
+        { "select a, b from (select o.a a, o.x b from o o union all select o.a a, o.w b from o "
+          "o) group by a, b",
+          "SELECT A , B FROM ( SELECT O . A A , O . X B FROM O O UNION ALL SELECT O . A A , O . "
+          "W B FROM O O ) GROUP BY A , B" },
+        { "select a from (select o.a a from o o union all select p.a a from p p) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O UNION ALL SELECT P . A A FROM P P ) GROUP BY "
+          "A" },
+        { "select a from (select o.a a from o o where o.z = 1 or o.y = 2 union all select o.a a "
+          "from o o) group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O WHERE O . Z = 1 OR O . Y = 2 UNION ALL SELECT "
+          "O . A A FROM O O ) GROUP BY A" },
+        { "select a, b from (select o.a a, nvl(o.x, 0) b from o o union all select o.a a, "
+          "nvl(o.w, 0) c from o o) group by a, b",
+          "SELECT A , B FROM ( SELECT O . A A , NVL ( O . X , 0 ) B FROM O O UNION ALL SELECT O "
+          ". A A , NVL ( O . W , 0 ) C FROM O O ) GROUP BY A , B" },
+        { "select a from (select o.a a from o o where o.z = 1 union all select o.a a from o o) u",
+          "SELECT A FROM ( SELECT O . A A FROM O O WHERE O . Z = 1 UNION ALL SELECT O . A A FROM "
+          "O O ) U" },
+        { "select a from (select o.a a from o o group by o.a union all select o.a a from o o) "
+          "group by a",
+          "SELECT A FROM ( SELECT O . A A FROM O O GROUP BY O . A UNION ALL SELECT O . A A FROM O "
+          "O ) GROUP BY A" },
+    };
+    for (const RewriteCase &c : cases)
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
 // The parameter of the execution's number comes after every parameter of the statement, also
 // those written after the subquery; none when no subquery was rewritten.
 TEST(DialectRewrite, ExecutionParameterFollowsTheStatementsOwn)

@@ -452,6 +452,39 @@ TEST_F(OracleSemantics, JoinsUnderASetListTheSameRows)
     });
 }
 
+// Branches over the same tables, read together: every branch's rows, each as often as the
+// branches give it, grouped as before; an order's counts asked by several branches.
+TEST_F(OracleSemantics, BranchesOfTheSameTablesListTheSameRows)
+{
+    const char *branches =
+            "select * from (select chave, tipo, n from (select t.* from (select c.chave chave, "
+            "'com' tipo, "
+            "nvl((select count(1) from norva_fis.ctb_inconsistencia_coletada d where d.chave = "
+            "c.chave and d.especie is not null), 0) n, c.codigo_empresa e from "
+            "norva_fis.ctb_inconsistencia_coletada c where c.chave > ?1) t where t.n > 0 "
+            "union all select t.* from (select c.chave chave, 'sem' tipo, nvl((select count(1) "
+            "from norva_fis.ctb_inconsistencia_coletada d where d.chave = c.chave and d.especie "
+            "is null), 0) n, c.codigo_empresa e from norva_fis.ctb_inconsistencia_coletada c "
+            "where c.chave > ?1 and c.especie is null) t union all select t.* from (select "
+            "c.chave chave, null tipo, c.chave * 10 n, c.codigo_empresa e from "
+            "norva_fis.ctb_inconsistencia_coletada c where c.chave > ?1) t where t.e = 2) "
+            "group by chave, tipo, n) order by chave, tipo";
+    check({
+            { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie, codigo_empresa) "
+              "select 1, 'a', 1 from dual union all select 1, 'b', null from dual union all "
+              "select 1, null, 2 from dual union all select 2, null, 2 from dual union all "
+              "select 3, 'c', 3 from dual",
+              {},
+              "(no rows)" },
+            { branches,
+              { Value::integer(0) },
+              "1 | 'com' | 2; 1 | 'sem' | 1; 1 | null | 10; 2 | 'sem' | 1; 2 | null | 20; "
+              "3 | 'com' | 1" },
+            { branches, { Value::integer(1) }, "2 | 'sem' | 1; 2 | null | 20; 3 | 'com' | 1" },
+            { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
+    });
+}
+
 TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
 {
     check({
