@@ -29,7 +29,10 @@
 //  - below a query that groups by every column it selects (or SELECT DISTINCT), through UNION
 //    [ALL] branches and queries that only filter, a join of plain tables moves the tables it
 //    selects nothing from, with the conditions that name them, into one EXISTS: the same set
-//    of rows, without the repetitions.
+//    of rows, without the repetitions;
+//  - below such a query, UNION [ALL] branches that join the same tables become one query over
+//    them joined with a table of branch numbers (NORVA_BRANCHES): each row is read once, and
+//    its branches' rows come together.
 #pragma once
 
 #include "Tokenizer.h"
