@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,47 +17,96 @@ namespace norva::erpdb {
 
 namespace {
 
-struct ValueDeleter
+// A copy of one value that keeps its buffer from one row to the next: the keys and counts a
+// report asks for every order are copied without an allocation each time.
+struct KeptValue
 {
-    void operator()(sqlite3_value *v) const { sqlite3_value_free(v); }
-};
-using ValuePtr = std::unique_ptr<sqlite3_value, ValueDeleter>;
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string bytes; // text or blob
 
-bool sameValue(sqlite3_value *a, sqlite3_value *b)
-{
-    const int type = sqlite3_value_type(a);
-    if (type != sqlite3_value_type(b))
-        return false;
-    switch (type) {
-    case SQLITE_NULL:
-        return true;
-    case SQLITE_INTEGER:
-        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(a) == sqlite3_value_double(b);
-    case SQLITE_TEXT: {
-        const unsigned char *ta = sqlite3_value_text(a);
-        const unsigned char *tb = sqlite3_value_text(b);
-        const int na = sqlite3_value_bytes(a);
-        return na == sqlite3_value_bytes(b) && std::memcmp(ta, tb, std::size_t(na)) == 0;
+    // Throws std::bad_alloc when a text or blob cannot be copied.
+    void assign(sqlite3_value *v)
+    {
+        type = SQLITE_NULL; // until the copy is whole
+        const int t = sqlite3_value_type(v);
+        switch (t) {
+        case SQLITE_INTEGER:
+            integer = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            real = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+            bytes.assign(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                         std::size_t(sqlite3_value_bytes(v)));
+            break;
+        case SQLITE_BLOB: {
+            const auto *blob = static_cast<const char *>(sqlite3_value_blob(v));
+            bytes.assign(blob ? blob : "", std::size_t(sqlite3_value_bytes(v)));
+            break;
+        }
+        default:
+            break;
+        }
+        type = t;
     }
-    default: {
-        const void *ba = sqlite3_value_blob(a);
-        const void *bb = sqlite3_value_blob(b);
-        const int na = sqlite3_value_bytes(a);
-        return na == sqlite3_value_bytes(b)
-                && (na == 0 || std::memcmp(ba, bb, std::size_t(na)) == 0);
+
+    bool equals(sqlite3_value *v) const
+    {
+        if (type != sqlite3_value_type(v))
+            return false;
+        switch (type) {
+        case SQLITE_NULL:
+            return true;
+        case SQLITE_INTEGER:
+            return integer == sqlite3_value_int64(v);
+        case SQLITE_FLOAT:
+            return real == sqlite3_value_double(v);
+        case SQLITE_TEXT: {
+            const unsigned char *text = sqlite3_value_text(v);
+            const int n = sqlite3_value_bytes(v);
+            return std::size_t(n) == bytes.size()
+                    && (n == 0 || std::memcmp(text, bytes.data(), std::size_t(n)) == 0);
+        }
+        default: {
+            const void *blob = sqlite3_value_blob(v);
+            const int n = sqlite3_value_bytes(v);
+            return std::size_t(n) == bytes.size()
+                    && (n == 0 || std::memcmp(blob, bytes.data(), std::size_t(n)) == 0);
+        }
+        }
     }
+
+    void result(sqlite3_context *ctx) const
+    {
+        switch (type) {
+        case SQLITE_INTEGER:
+            sqlite3_result_int64(ctx, integer);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_result_double(ctx, real);
+            break;
+        case SQLITE_TEXT:
+            sqlite3_result_text64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_result_blob64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_result_null(ctx);
+        }
     }
-}
+};
 
 // One subquery of one execution of a query: its statement and its last values and result
-// row (a null pointer for a null column).
+// row.
 struct CachedSubquery
 {
     StatementPtr statement;
-    std::vector<ValuePtr> lastValues;
-    std::vector<ValuePtr> lastRow;
+    std::vector<KeptValue> lastValues;
+    std::vector<KeptValue> lastRow;
     bool valid = false;
 
     bool matches(int count, sqlite3_value **values) const
@@ -64,7 +114,7 @@ struct CachedSubquery
         if (!valid || int(lastValues.size()) != count)
             return false;
         for (int i = 0; i < count; ++i)
-            if (!sameValue(lastValues[std::size_t(i)].get(), values[i]))
+            if (!lastValues[std::size_t(i)].equals(values[i]))
                 return false;
         return true;
     }
@@ -90,44 +140,47 @@ std::unique_ptr<CachedSubquery> prepare(sqlite3 *db, sqlite3_value *textValue)
     return cached;
 }
 
-// Runs the subquery for values: its first row's columns, nulls (null pointers) without a row.
-std::vector<ValuePtr> run(sqlite3 *db, CachedSubquery &cached, int count, sqlite3_value **values)
+// Runs the subquery for values into the kept row: its first row's columns, nulls without a
+// row. The kept values no longer match until keep() takes the new ones.
+void run(sqlite3 *db, CachedSubquery &cached, int count, sqlite3_value **values)
 {
+    cached.valid = false;
     sqlite3_stmt *statement = cached.statement.get();
-    sqlite3_reset(statement);
+    // Reset after every run, also one that fails, so that it can be bound again.
+    struct ResetAtEnd
+    {
+        sqlite3_stmt *statement;
+        ~ResetAtEnd() { sqlite3_reset(statement); }
+    } resetAtEnd{ statement };
     for (int i = 0; i < count; ++i) {
         const int rc = sqlite3_bind_value(statement, i + 1, values[i]);
         if (rc != SQLITE_OK)
             oracle::throwSqlite(db, rc);
     }
     const int rc = sqlite3_step(statement);
-    std::vector<ValuePtr> result(std::size_t(sqlite3_column_count(statement)));
-    if (rc == SQLITE_ROW) {
-        for (int c = 0; c < int(result.size()); ++c) {
-            result[std::size_t(c)].reset(sqlite3_value_dup(sqlite3_column_value(statement, c)));
-            if (!result[std::size_t(c)] && sqlite3_column_type(statement, c) != SQLITE_NULL)
-                throw db::DatabaseError(QStringLiteral("ORA-04030: out of process memory"));
-        }
-    } else if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         oracle::throwSqlite(db, rc);
+    cached.lastRow.resize(std::size_t(sqlite3_column_count(statement)));
+    for (std::size_t c = 0; c < cached.lastRow.size(); ++c) {
+        if (rc == SQLITE_ROW)
+            cached.lastRow[c].assign(sqlite3_column_value(statement, int(c)));
+        else
+            cached.lastRow[c].type = SQLITE_NULL;
     }
-    sqlite3_reset(statement);
-    return result;
 }
 
-// Keeps result as the one for values; without memory for the copies of the values, the row
-// still answers this call but is not taken for theirs next time.
-void keep(CachedSubquery &cached, int count, sqlite3_value **values, std::vector<ValuePtr> result)
+// Takes values as those of the kept row; without memory for their copies, the row still
+// answers this call but is not taken for them next time.
+void keep(CachedSubquery &cached, int count, sqlite3_value **values)
 {
-    cached.lastRow = std::move(result);
-    cached.valid = false;
-    cached.lastValues.clear();
-    for (int i = 0; i < count; ++i) {
-        cached.lastValues.emplace_back(sqlite3_value_dup(values[i]));
-        if (!cached.lastValues.back())
-            return;
+    try {
+        cached.lastValues.resize(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            cached.lastValues[std::size_t(i)].assign(values[i]);
+        cached.valid = true;
+    } catch (const std::bad_alloc &) {
+        cached.valid = false;
     }
-    cached.valid = true;
 }
 
 // One execution of a statement: one entry per subquery text, shared by every place of the
@@ -187,8 +240,8 @@ std::unique_ptr<Place> findPlace(sqlite3 *db, Registry &registry, sqlite3_int64 
 // The kept result row of the subquery at argv[0] for the outer values at argv[first...], run
 // again when they changed; an error is set on ctx and nothing returned when it fails.
 // `columns` is the number of columns the statement must have (0: any).
-const std::vector<ValuePtr> *resultRow(sqlite3_context *ctx, int argc, sqlite3_value **argv,
-                                       int executionArgument, int columns)
+const std::vector<KeptValue> *resultRow(sqlite3_context *ctx, int argc, sqlite3_value **argv,
+                                        int executionArgument, int columns)
 {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
     // The statement is the rewriter's literal, never a value bound from outside; the execution
@@ -219,28 +272,25 @@ const std::vector<ValuePtr> *resultRow(sqlite3_context *ctx, int argc, sqlite3_v
             throw db::DatabaseError(QStringLiteral("ORA-00913: too many values"));
         const int count = argc - executionArgument - 1;
         sqlite3_value **values = argv + executionArgument + 1;
-        if (!cached.matches(count, values))
-            keep(cached, count, values, run(db, cached, count, values));
+        if (!cached.matches(count, values)) {
+            run(db, cached, count, values);
+            keep(cached, count, values);
+        }
         return &cached.lastRow;
     } catch (const db::DatabaseError &e) {
         resultError(ctx, e.message());
         return nullptr;
+    } catch (const std::bad_alloc &) {
+        resultError(ctx, QStringLiteral("ORA-04030: out of process memory"));
+        return nullptr;
     }
-}
-
-void resultColumn(sqlite3_context *ctx, const std::vector<ValuePtr> &row, std::size_t column)
-{
-    if (row[column])
-        sqlite3_result_value(ctx, row[column].get());
-    else
-        sqlite3_result_null(ctx);
 }
 
 // NORVA_SUBQUERY(text, execution, values...)
 void subquery(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (const std::vector<ValuePtr> *row = resultRow(ctx, argc, argv, 1, 1))
-        resultColumn(ctx, *row, 0);
+    if (const std::vector<KeptValue> *row = resultRow(ctx, argc, argv, 1, 1))
+        row->front().result(ctx);
 }
 
 // NORVA_SUBQUERY_COLUMN(text, column, execution, values...): column (from 1) of the row.
@@ -251,12 +301,12 @@ void subqueryColumn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultError(ctx, QStringLiteral("ORA-00900: invalid SQL statement"));
         return;
     }
-    if (const std::vector<ValuePtr> *row = resultRow(ctx, argc, argv, 2, 0)) {
+    if (const std::vector<KeptValue> *row = resultRow(ctx, argc, argv, 2, 0)) {
         const sqlite3_int64 column = sqlite3_value_int64(argv[1]);
         if (column < 1 || column > sqlite3_int64(row->size()))
             resultError(ctx, QStringLiteral("ORA-00904: invalid identifier"));
         else
-            resultColumn(ctx, *row, std::size_t(column - 1));
+            (*row)[std::size_t(column - 1)].result(ctx);
     }
 }
 
