@@ -1916,9 +1916,14 @@ struct NamedItem
     bool column = false;
 };
 
-// The column's name when [begin, end) is a column, "A . C" or "C".
+// The column's name when [begin, end) is a column, "A . C" or "C", also in parentheses
+// (which keep its affinity).
 std::optional<Token> columnName(const Tokens &t, size_t begin, size_t end)
 {
+    while (end >= begin + 2 && t[begin].isOp("(") && matchForward(t, begin) == end - 1) {
+        ++begin;
+        --end;
+    }
     if (end == begin + 1 && t[begin].isName() && !isPlainKeyword(t[begin]))
         return t[begin];
     if (end == begin + 3 && t[begin].isName() && t[begin + 1].isOp(".") && t[begin + 2].isName())

@@ -314,6 +314,10 @@ TEST(DialectRewrite, BranchesOfTheSameTablesUnderASetAreReadTogether)
           "o) group by a, b",
           "SELECT A , B FROM ( SELECT O . A A , O . X B FROM O O UNION ALL SELECT O . A A , O . "
           "W B FROM O O ) GROUP BY A , B" },
+        { "select a, b from (select o.a a, (o.x) b from o o union all select o.a a, 1 b from o "
+          "o) group by a, b",
+          "SELECT A , B FROM ( SELECT O . A A , ( O . X ) B FROM O O UNION ALL SELECT O . A A , "
+          "1 B FROM O O ) GROUP BY A , B" },
         { "select a from (select o.a a from o o union all select p.a a from p p) group by a",
           "SELECT A FROM ( SELECT O . A A FROM O O UNION ALL SELECT P . A A FROM P P ) GROUP BY "
           "A" },
