@@ -8,6 +8,7 @@
 #include "platform/db/DatabaseError.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -230,6 +231,36 @@ char32_t lowerLetter(char32_t c)
 
 void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    // Whole numbers and texts, what a report joins on every row (an order's year and number),
+    // are joined as bytes; a fraction or a blob takes Oracle's texts below.
+    std::string bytes;
+    bool plain = true;
+    for (int i = 0; i < argc && plain; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits,
+                                           static_cast<std::int64_t>(sqlite3_value_int64(argv[i])));
+            bytes.append(digits, end.ptr);
+            break;
+        }
+        case SQLITE_TEXT:
+            bytes.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                         std::size_t(sqlite3_value_bytes(argv[i])));
+            break;
+        default:
+            plain = false;
+        }
+    }
+    if (plain) {
+        if (bytes.empty())
+            sqlite3_result_null(ctx); // Oracle's empty text is null
+        else
+            sqlite3_result_text64(ctx, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
     QString out;
     for (int i = 0; i < argc; ++i) {
         if (const std::optional<QString> t = textOf(argv[i]))
