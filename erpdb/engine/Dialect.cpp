@@ -2209,6 +2209,96 @@ Tokens branchesReadTogether(const Tokens &in)
 // executionParameter: where the number of the "?N" bound to the execution's number goes (0
 // when the statement has none); without it, subqueries are left to SQLite.
 // ---------------------------------------------------------------------------------------------
+// Pass 10: a total over all the rows, computed once. A statement
+//
+//   SELECT items, AGG(x) OVER () name, ... FROM (query) [alias] [ORDER BY ...]
+//
+// (no WHERE, grouping, DISTINCT or limit of its own, every window of its select list an
+// aggregate over all the rows) becomes
+//
+//   WITH NORVA_ROWS AS MATERIALIZED (query)
+//   SELECT items, (SELECT AGG(x) FROM NORVA_ROWS [alias]) name, ... FROM NORVA_ROWS [alias] ...
+//
+// The rows are made once and kept (in a temporary table, as SQLite keeps a window's rows), the
+// total is read from them once, and each row is read again with it: the same rows and totals,
+// without SQLite's window machinery, which buffered and reread every row of the report's
+// statement for its grand total at a tenth of the statement's cost.
+
+Tokens totalsComputedOnce(const Tokens &in)
+{
+    if (in.size() < 8 || !in.front().is("SELECT") || in[1].is("DISTINCT") || in[1].is("ALL")
+        || in[1].is("UNIQUE"))
+        return in;
+    const std::vector<int> depth = depthsOf(in);
+    size_t from = None;
+    for (size_t i = 1; i < in.size(); ++i) {
+        if (depth[i] != 0)
+            continue;
+        if (in[i].is("FROM")) {
+            from = i;
+            break;
+        }
+        if (isSetOperator(in[i]))
+            return in;
+    }
+    if (from == None || from + 1 >= in.size() || !in[from + 1].isOp("(") || from + 2 >= in.size()
+        || !(in[from + 2].is("SELECT") || in[from + 2].is("WITH")))
+        return in;
+    const size_t close = matchForward(in, from + 1);
+    size_t next = close + 1;
+    std::optional<Token> alias;
+    if (next < in.size() && in[next].isName() && !isClauseWord(in[next]))
+        alias = in[next++];
+    if (next < in.size()) {
+        if (!(in[next].is("ORDER") && next + 1 < in.size() && in[next + 1].is("BY")))
+            return in;
+        for (size_t i = next; i < in.size(); ++i)
+            if (depth[i] == 0
+                && (in[i].is("LIMIT") || in[i].is("OFFSET") || in[i].is("FETCH") || in[i].is("FOR")
+                    || isSetOperator(in[i])))
+                return in;
+    }
+    // The windows of the select list: AGG ( ... ) OVER ( ), each at the top of its item.
+    std::vector<Replacement> totals;
+    for (size_t i = 1; i < from; ++i) {
+        if (depth[i] != 0 || !in[i].is("OVER"))
+            continue;
+        if (i + 2 >= from || !in[i + 1].isOp("(") || !in[i + 2].isOp(")") || !in[i - 1].isOp(")"))
+            return in;
+        size_t open = i - 1;
+        int level = 0;
+        for (;; --open) {
+            if (in[open].isOp(")"))
+                ++level;
+            else if (in[open].isOp("(") && --level == 0)
+                break;
+        }
+        if (open < 2 || !isAggregateName(in[open - 1]) || in[open - 2].isOp("."))
+            return in;
+        Tokens total{ op("("), ident(QStringLiteral("SELECT")) };
+        total.insert(total.end(), in.begin() + long(open - 1), in.begin() + long(i));
+        total.insert(total.end(),
+                     { ident(QStringLiteral("FROM")), ident(QStringLiteral("NORVA_ROWS")) });
+        if (alias)
+            total.push_back(*alias);
+        total.push_back(op(")"));
+        totals.push_back({ open - 1, i + 3, std::move(total) });
+    }
+    if (totals.empty())
+        return in;
+    Tokens out{ ident(QStringLiteral("WITH")), ident(QStringLiteral("NORVA_ROWS")),
+                ident(QStringLiteral("AS")), ident(QStringLiteral("MATERIALIZED")) };
+    out.insert(out.end(), in.begin() + long(from + 1), in.begin() + long(close + 1));
+    const Tokens select = replaced(Tokens(in.begin(), in.begin() + long(from)), std::move(totals));
+    out.insert(out.end(), select.begin(), select.end());
+    out.insert(out.end(), { ident(QStringLiteral("FROM")), ident(QStringLiteral("NORVA_ROWS")) });
+    if (alias)
+        out.push_back(*alias);
+    out.insert(out.end(), in.begin() + long(next), in.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Pass 9: the same query reading a range's table in its own order. Where every query block
 // that tests "A.COL BETWEEN ?low AND ?high" tests the same table, column and parameters, reads
 // A as a plain table of its FROM and tests A.COL nowhere else, the plan also holds the query
@@ -2336,6 +2426,7 @@ QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNume
     tokens = branchesReadTogether(tokens);
     if (executionParameter)
         tokens = cacheCorrelatedSubqueries(tokens, executionParameter);
+    tokens = totalsComputedOnce(tokens);
     if (rangePlan)
         addReadInTableOrder(tokens, rangePlan);
     return joinTokens(tokens);

@@ -341,6 +341,40 @@ TEST(DialectRewrite, BranchesOfTheSameTablesUnderASetAreReadTogether)
         EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
 }
 
+TEST(DialectRewrite, TotalsOverAllRowsAreReadFromTheRowsKeptOnce)
+{
+    const RewriteCase cases[] = {
+        { "select a, sum(b) over () t, count(*) over () n from (select o.a a, o.b b from o o "
+          "where o.z = ?1) order by a",
+          "WITH NORVA_ROWS AS MATERIALIZED ( SELECT O . A A , O . B B FROM O O WHERE O . Z = ?1 "
+          ") SELECT A , ( SELECT NORVA_SUM ( B ) FROM NORVA_ROWS ) T , ( SELECT COUNT ( * ) FROM "
+          "NORVA_ROWS ) N FROM NORVA_ROWS ORDER BY A NULLS LAST" },
+        { "select x.a, sum(x.b) over () t from (select o.a a, o.b b from o o) x",
+          "WITH NORVA_ROWS AS MATERIALIZED ( SELECT O . A A , O . B B FROM O O ) SELECT X . A , ( "
+          "SELECT NORVA_SUM ( X . B ) FROM NORVA_ROWS X ) T FROM NORVA_ROWS X" },
+        // Left alone: a window over part of the rows, a filter, DISTINCT or a limit of the
+        // query itself, a window inside an expression, a window over a table.
+        { "select a, sum(b) over (partition by a) t from (select o.a a, o.b b from o o)",
+          "SELECT A , NORVA_SUM ( B ) OVER ( PARTITION BY A ) T FROM ( SELECT O . A A , O . B B "
+          "FROM O O )" },
+        { "select a, sum(b) over () t from (select o.a a, o.b b from o o) where a > 0",
+          "SELECT A , NORVA_SUM ( B ) OVER ( ) T FROM ( SELECT O . A A , O . B B FROM O O ) "
+          "WHERE A > 0" },
+        { "select distinct a, sum(b) over () t from (select o.a a, o.b b from o o)",
+          "SELECT DISTINCT A , NORVA_SUM ( B ) OVER ( ) T FROM ( SELECT O . A A , O . B B FROM O "
+          "O )" },
+        { "select a, sum(b) over () t from (select o.a a, o.b b from o o) order by a limit 3",
+          "SELECT A , NORVA_SUM ( B ) OVER ( ) T FROM ( SELECT O . A A , O . B B FROM O O ) "
+          "ORDER BY A NULLS LAST LIMIT 3" },
+        { "select a, sum(b) over () + 1 t from (select o.a a, o.b b from o o)",
+          "SELECT A , NORVA_CALC ( '$1 1 +' , NORVA_SUM ( B ) OVER ( ) ) T FROM ( SELECT O . A A "
+          ", O . B B FROM O O )" },
+        { "select a, sum(b) over () t from o", "SELECT A , NORVA_SUM ( B ) OVER ( ) T FROM O" },
+    };
+    for (const RewriteCase &c : cases)
+        EXPECT_EQ(rewrite(QString::fromUtf8(c.oracle)), QString::fromUtf8(c.sqlite)) << c.oracle;
+}
+
 // The parameter of the execution's number comes after every parameter of the statement, also
 // those written after the subquery; none when no subquery was rewritten.
 TEST(DialectRewrite, ExecutionParameterFollowsTheStatementsOwn)

@@ -492,6 +492,31 @@ TEST_F(OracleSemantics, BranchesOfTheSameTablesListTheSameRows)
     });
 }
 
+// Totals over all the rows of a query, on every row: as a window over them, nulls and an empty
+// result included.
+TEST_F(OracleSemantics, TotalsOverAllRowsComeOnEveryRow)
+{
+    const char *totals = "select chave, sum(codigo_empresa) over () s, count(*) over () n, "
+                         "count(codigo_empresa) over () c, max(especie) over () m from (select "
+                         "c.chave chave, c.codigo_empresa codigo_empresa, c.especie especie from "
+                         "norva_fis.ctb_inconsistencia_coletada c where c.chave > ?1) order by "
+                         "chave desc";
+    check({
+            { "insert into norva_fis.ctb_inconsistencia_coletada (chave, especie, codigo_empresa) "
+              "select 1, 'a', 1.5 from dual union all select 2, null, null from dual union all "
+              "select 3, 'c', 2 from dual",
+              {},
+              "(no rows)" },
+            { totals,
+              { Value::integer(0) },
+              "3 | 3.5 | 3 | 2 | 'c'; 2 | 3.5 | 3 | 2 | 'c'; 1 | 3.5 | 3 | 2 | 'c'" },
+            { totals, { Value::integer(1) }, "3 | 2 | 2 | 1 | 'c'; 2 | 2 | 2 | 1 | 'c'" },
+            { totals, { Value::integer(2) }, "3 | 2 | 1 | 1 | 'c'" },
+            { totals, { Value::integer(3) }, "" },
+            { "delete norva_fis.ctb_inconsistencia_coletada", {}, "(no rows)" },
+    });
+}
+
 TEST_F(OracleSemantics, DatesAndTimesReadBackAsDateTimes)
 {
     check({
