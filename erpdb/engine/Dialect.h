@@ -32,7 +32,9 @@
 //    of rows, without the repetitions;
 //  - below such a query, UNION [ALL] branches that join the same tables become one query over
 //    them joined with a table of branch numbers (NORVA_BRANCHES): each row is read once, and
-//    its branches' rows come together.
+//    its branches' rows come together;
+//  - SELECT ..., AGG(x) OVER () ... FROM (query) [ORDER BY ...] reads its rows from
+//    WITH NORVA_ROWS AS MATERIALIZED (query) and the total from (SELECT AGG(x) FROM NORVA_ROWS).
 #pragma once
 
 #include "Tokenizer.h"
