@@ -118,6 +118,51 @@ size_t matchForward(const Tokens &t, size_t open)
     throw DatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
 }
 
+using Range = std::pair<size_t, size_t>; // [first, second) of the tokens
+
+// The conditions of a WHERE clause [from, to), split at its own ANDs (not BETWEEN's, not
+// inside CASE); nothing when an OR at its level binds them, or a condition is empty.
+std::optional<std::vector<Range>> conjunctsOf(const Tokens &t, const std::vector<int> &depth,
+                                              size_t from, size_t to)
+{
+    if (from >= to)
+        return std::nullopt;
+    const int d = depth[from];
+    std::vector<Range> conditions;
+    size_t start = from;
+    bool between = false;
+    int cases = 0;
+    for (size_t i = from; i <= to; ++i) {
+        if (i < to && depth[i] != d)
+            continue;
+        if (i < to) {
+            if (t[i].is("CASE"))
+                ++cases;
+            else if (t[i].is("END"))
+                --cases;
+            if (cases > 0)
+                continue;
+            if (t[i].is("OR"))
+                return std::nullopt;
+            if (t[i].is("BETWEEN")) {
+                between = true;
+                continue;
+            }
+            if (!t[i].is("AND"))
+                continue;
+            if (between) {
+                between = false;
+                continue;
+            }
+        }
+        if (i == start)
+            return std::nullopt;
+        conditions.emplace_back(start, i);
+        start = i + 1;
+    }
+    return conditions;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pass 1: Oracle's column names for select-list expressions without alias.
 
@@ -1170,35 +1215,16 @@ std::optional<CountForm> countFormOf(const Tokens &body)
         form.from.push_back(body[i]);
     if (i >= body.size() || form.from.empty())
         return std::nullopt;
-    int depth = 0;
-    bool inBetween = false; // BETWEEN's own AND is still to come
-    Tokens condition;
-    for (++i; i < body.size(); ++i) {
-        const Token &t = body[i];
-        if (t.isOp("("))
-            ++depth;
-        else if (t.isOp(")"))
-            --depth;
-        if (depth == 0) {
-            if (t.is("OR") || t.is("GROUP") || t.is("HAVING") || t.is("ORDER"))
-                return std::nullopt;
-            if (t.is("BETWEEN"))
-                inBetween = true;
-            if (t.is("AND") && !inBetween) {
-                if (condition.empty())
-                    return std::nullopt;
-                form.conditions.push_back(std::move(condition));
-                condition.clear();
-                continue;
-            }
-            if (t.is("AND"))
-                inBetween = false;
-        }
-        condition.push_back(t);
-    }
-    if (condition.empty() || depth != 0)
+    const std::vector<int> depth = depthsOf(body);
+    for (size_t k = i; k < body.size(); ++k)
+        if (depth[k] == 0 && (body[k].is("GROUP") || body[k].is("HAVING") || body[k].is("ORDER")))
+            return std::nullopt;
+    const std::optional<std::vector<Range>> conditions =
+            conjunctsOf(body, depth, i + 1, body.size());
+    if (!conditions)
         return std::nullopt;
-    form.conditions.push_back(std::move(condition));
+    for (const Range &c : *conditions)
+        form.conditions.emplace_back(body.begin() + long(c.first), body.begin() + long(c.second));
     return form;
 }
 
@@ -1625,49 +1651,23 @@ struct Replacement
     Tokens tokens;
 };
 
-using Range = std::pair<size_t, size_t>; // [first, second) of the tokens
-
-// The conditions of a WHERE clause [from, to), split at its own ANDs (not BETWEEN's, not
-// inside CASE); nothing when an OR at its level binds them, or a condition is empty.
-std::optional<std::vector<Range>> conjunctsOf(const Tokens &t, const std::vector<int> &depth,
-                                              size_t from, size_t to)
+// The tables of a FROM list [from, end) of plain tables with aliases, "name alias, name
+// alias ...": where each name is (its alias follows); nothing for any other FROM list.
+std::optional<std::vector<size_t>> plainTables(const Tokens &t, size_t from, size_t end)
 {
-    if (from >= to)
-        return std::nullopt;
-    const int d = depth[from];
-    std::vector<Range> conditions;
-    size_t start = from;
-    bool between = false;
-    int cases = 0;
-    for (size_t i = from; i <= to; ++i) {
-        if (i < to && depth[i] != d)
-            continue;
-        if (i < to) {
-            if (t[i].is("CASE"))
-                ++cases;
-            else if (t[i].is("END"))
-                --cases;
-            if (cases > 0)
-                continue;
-            if (t[i].is("OR"))
-                return std::nullopt;
-            if (t[i].is("BETWEEN")) {
-                between = true;
-                continue;
-            }
-            if (!t[i].is("AND"))
-                continue;
-            if (between) {
-                between = false;
-                continue;
-            }
-        }
-        if (i == start)
+    std::vector<size_t> tables;
+    for (size_t i = from;;) {
+        if (i + 1 >= end || !t[i].isName() || !t[i + 1].isName() || isClauseWord(t[i + 1])
+            || isPlainKeyword(t[i]))
             return std::nullopt;
-        conditions.emplace_back(start, i);
-        start = i + 1;
+        tables.push_back(i);
+        i += 2;
+        if (i == end)
+            return tables;
+        if (!t[i].isOp(","))
+            return std::nullopt;
+        ++i;
     }
-    return conditions;
 }
 
 // The join block at select, in a set context: moves the tables it selects nothing from into
@@ -1684,19 +1684,12 @@ void joinAsSemiJoin(const Tokens &t, const std::vector<int> &depth, const QueryB
         size_t begin; // the name; the alias follows
         QString alias;
     };
+    const std::optional<std::vector<size_t>> tableNames = plainTables(t, b.from + 1, b.where);
+    if (!tableNames)
+        return;
     std::vector<Table> tables;
-    for (size_t i = b.from + 1;;) {
-        if (i + 1 >= b.where || !t[i].isName() || !t[i + 1].isName() || isClauseWord(t[i + 1])
-            || isPlainKeyword(t[i]))
-            return;
+    for (const size_t i : *tableNames)
         tables.push_back({ i, t[i + 1].name() });
-        i += 2;
-        if (i == b.where)
-            break;
-        if (!t[i].isOp(","))
-            return;
-        ++i;
-    }
     if (tables.size() < 2)
         return;
     if (!computesPerRow(t, b.select + 1, b.end) || selectsAll(t, depth, b.select, b.from, d)
@@ -1992,17 +1985,8 @@ std::optional<FusableBranch> fusableBranch(const Tokens &t, const std::vector<in
         || !everyColumnQualified(t, b.select + 1, b.end) || b.from == b.select + 1)
         return std::nullopt;
     const size_t tablesEnd = b.where != None ? b.where : b.end;
-    for (size_t i = b.from + 1;;) {
-        if (i + 1 >= tablesEnd || !t[i].isName() || !t[i + 1].isName() || isClauseWord(t[i + 1])
-            || isPlainKeyword(t[i]))
-            return std::nullopt;
-        i += 2;
-        if (i == tablesEnd)
-            break;
-        if (!t[i].isOp(","))
-            return std::nullopt;
-        ++i;
-    }
+    if (!plainTables(t, b.from + 1, tablesEnd))
+        return std::nullopt;
     branch.tables = { b.from + 1, tablesEnd };
     branch.items = itemsOf(t, depth, b.select + 1, b.from);
     if (b.where != None) {
@@ -2205,100 +2189,6 @@ Tokens branchesReadTogether(const Tokens &in)
 }
 
 // ---------------------------------------------------------------------------------------------
-
-// executionParameter: where the number of the "?N" bound to the execution's number goes (0
-// when the statement has none); without it, subqueries are left to SQLite.
-// ---------------------------------------------------------------------------------------------
-// Pass 10: a total over all the rows, computed once. A statement
-//
-//   SELECT items, AGG(x) OVER () name, ... FROM (query) [alias] [ORDER BY ...]
-//
-// (no WHERE, grouping, DISTINCT or limit of its own, every window of its select list an
-// aggregate over all the rows) becomes
-//
-//   WITH NORVA_ROWS AS MATERIALIZED (query)
-//   SELECT items, (SELECT AGG(x) FROM NORVA_ROWS [alias]) name, ... FROM NORVA_ROWS [alias] ...
-//
-// The rows are made once and kept (in a temporary table, as SQLite keeps a window's rows), the
-// total is read from them once, and each row is read again with it: the same rows and totals,
-// without SQLite's window machinery, which buffered and reread every row of the report's
-// statement for its grand total at a tenth of the statement's cost.
-
-Tokens totalsComputedOnce(const Tokens &in)
-{
-    if (in.size() < 8 || !in.front().is("SELECT") || in[1].is("DISTINCT") || in[1].is("ALL")
-        || in[1].is("UNIQUE"))
-        return in;
-    const std::vector<int> depth = depthsOf(in);
-    size_t from = None;
-    for (size_t i = 1; i < in.size(); ++i) {
-        if (depth[i] != 0)
-            continue;
-        if (in[i].is("FROM")) {
-            from = i;
-            break;
-        }
-        if (isSetOperator(in[i]))
-            return in;
-    }
-    if (from == None || from + 1 >= in.size() || !in[from + 1].isOp("(") || from + 2 >= in.size()
-        || !(in[from + 2].is("SELECT") || in[from + 2].is("WITH")))
-        return in;
-    const size_t close = matchForward(in, from + 1);
-    size_t next = close + 1;
-    std::optional<Token> alias;
-    if (next < in.size() && in[next].isName() && !isClauseWord(in[next]))
-        alias = in[next++];
-    if (next < in.size()) {
-        if (!(in[next].is("ORDER") && next + 1 < in.size() && in[next + 1].is("BY")))
-            return in;
-        for (size_t i = next; i < in.size(); ++i)
-            if (depth[i] == 0
-                && (in[i].is("LIMIT") || in[i].is("OFFSET") || in[i].is("FETCH") || in[i].is("FOR")
-                    || isSetOperator(in[i])))
-                return in;
-    }
-    // The windows of the select list: AGG ( ... ) OVER ( ), each at the top of its item.
-    std::vector<Replacement> totals;
-    for (size_t i = 1; i < from; ++i) {
-        if (depth[i] != 0 || !in[i].is("OVER"))
-            continue;
-        if (i + 2 >= from || !in[i + 1].isOp("(") || !in[i + 2].isOp(")") || !in[i - 1].isOp(")"))
-            return in;
-        size_t open = i - 1;
-        int level = 0;
-        for (;; --open) {
-            if (in[open].isOp(")"))
-                ++level;
-            else if (in[open].isOp("(") && --level == 0)
-                break;
-        }
-        if (open < 2 || !isAggregateName(in[open - 1]) || in[open - 2].isOp("."))
-            return in;
-        Tokens total{ op("("), ident(QStringLiteral("SELECT")) };
-        total.insert(total.end(), in.begin() + long(open - 1), in.begin() + long(i));
-        total.insert(total.end(),
-                     { ident(QStringLiteral("FROM")), ident(QStringLiteral("NORVA_ROWS")) });
-        if (alias)
-            total.push_back(*alias);
-        total.push_back(op(")"));
-        totals.push_back({ open - 1, i + 3, std::move(total) });
-    }
-    if (totals.empty())
-        return in;
-    Tokens out{ ident(QStringLiteral("WITH")), ident(QStringLiteral("NORVA_ROWS")),
-                ident(QStringLiteral("AS")), ident(QStringLiteral("MATERIALIZED")) };
-    out.insert(out.end(), in.begin() + long(from + 1), in.begin() + long(close + 1));
-    const Tokens select = replaced(Tokens(in.begin(), in.begin() + long(from)), std::move(totals));
-    out.insert(out.end(), select.begin(), select.end());
-    out.insert(out.end(), { ident(QStringLiteral("FROM")), ident(QStringLiteral("NORVA_ROWS")) });
-    if (alias)
-        out.push_back(*alias);
-    out.insert(out.end(), in.begin() + long(next), in.end());
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Pass 9: the same query reading a range's table in its own order. Where every query block
 // that tests "A.COL BETWEEN ?low AND ?high" tests the same table, column and parameters, reads
 // A as a plain table of its FROM and tests A.COL nowhere else, the plan also holds the query
@@ -2400,6 +2290,101 @@ void addReadInTableOrder(const Tokens &t, Plan *plan)
     plan->rangeHigh = range->high;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Pass 10: a total over all the rows, computed once. A statement
+//
+//   SELECT items, AGG(x) OVER () name, ... FROM (query) [alias] [ORDER BY ...]
+//
+// (no WHERE, grouping, DISTINCT or limit of its own, every window of its select list an
+// aggregate over all the rows) becomes
+//
+//   WITH NORVA_ROWS AS MATERIALIZED (query)
+//   SELECT items, (SELECT AGG(x) FROM NORVA_ROWS [alias]) name, ... FROM NORVA_ROWS [alias] ...
+//
+// The rows are made once and kept (in a temporary table, as SQLite keeps a window's rows), the
+// total is read from them once, and each row is read again with it: the same rows and totals,
+// without SQLite's window machinery, which buffered and reread every row of the report's
+// statement for its grand total at a tenth of the statement's cost.
+
+Tokens totalsComputedOnce(const Tokens &in)
+{
+    if (in.size() < 8 || !in.front().is("SELECT") || in[1].is("DISTINCT") || in[1].is("ALL")
+        || in[1].is("UNIQUE"))
+        return in;
+    const std::vector<int> depth = depthsOf(in);
+    size_t from = None;
+    for (size_t i = 1; i < in.size(); ++i) {
+        if (depth[i] != 0)
+            continue;
+        if (in[i].is("FROM")) {
+            from = i;
+            break;
+        }
+        if (isSetOperator(in[i]))
+            return in;
+    }
+    if (from == None || from + 1 >= in.size() || !in[from + 1].isOp("(") || from + 2 >= in.size()
+        || !(in[from + 2].is("SELECT") || in[from + 2].is("WITH")))
+        return in;
+    const size_t close = matchForward(in, from + 1);
+    size_t next = close + 1;
+    std::optional<Token> alias;
+    if (next < in.size() && in[next].isName() && !isClauseWord(in[next]))
+        alias = in[next++];
+    if (next < in.size()) {
+        if (!(in[next].is("ORDER") && next + 1 < in.size() && in[next + 1].is("BY")))
+            return in;
+        for (size_t i = next; i < in.size(); ++i)
+            if (depth[i] == 0
+                && (in[i].is("LIMIT") || in[i].is("OFFSET") || in[i].is("FETCH") || in[i].is("FOR")
+                    || isSetOperator(in[i])))
+                return in;
+    }
+    // The windows of the select list: AGG ( ... ) OVER ( ), each at the top of its item.
+    std::vector<Replacement> totals;
+    for (size_t i = 1; i < from; ++i) {
+        if (depth[i] != 0 || !in[i].is("OVER"))
+            continue;
+        if (i + 2 >= from || !in[i + 1].isOp("(") || !in[i + 2].isOp(")") || !in[i - 1].isOp(")"))
+            return in;
+        size_t open = i - 1;
+        int level = 0;
+        for (;; --open) {
+            if (in[open].isOp(")"))
+                ++level;
+            else if (in[open].isOp("(") && --level == 0)
+                break;
+        }
+        if (open < 2 || !isAggregateName(in[open - 1]) || in[open - 2].isOp("."))
+            return in;
+        Tokens total{ op("("), ident(QStringLiteral("SELECT")) };
+        total.insert(total.end(), in.begin() + long(open - 1), in.begin() + long(i));
+        total.insert(total.end(),
+                     { ident(QStringLiteral("FROM")), ident(QStringLiteral("NORVA_ROWS")) });
+        if (alias)
+            total.push_back(*alias);
+        total.push_back(op(")"));
+        totals.push_back({ open - 1, i + 3, std::move(total) });
+    }
+    if (totals.empty())
+        return in;
+    Tokens out{ ident(QStringLiteral("WITH")), ident(QStringLiteral("NORVA_ROWS")),
+                ident(QStringLiteral("AS")), ident(QStringLiteral("MATERIALIZED")) };
+    out.insert(out.end(), in.begin() + long(from + 1), in.begin() + long(close + 1));
+    const Tokens select = replaced(Tokens(in.begin(), in.begin() + long(from)), std::move(totals));
+    out.insert(out.end(), select.begin(), select.end());
+    out.insert(out.end(), { ident(QStringLiteral("FROM")), ident(QStringLiteral("NORVA_ROWS")) });
+    if (alias)
+        out.push_back(*alias);
+    out.insert(out.end(), in.begin() + long(next), in.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// executionParameter: where the number of the "?N" bound to the execution's number goes (0
+// when the statement has none); without it, subqueries are left to SQLite. rangePlan: where
+// the form reading a range's table in its own order goes, when there is one (pass 9).
 QString translateSqlTokens(Tokens tokens, const NonNumericTextParameter &nonNumericText,
                            int *executionParameter = nullptr, Plan *rangePlan = nullptr)
 {

@@ -190,6 +190,15 @@ TEST(DialectRewrite, SiblingCountsShareOneStatement)
           "COUNT ( 1 ) , COUNT ( CASE WHEN I . Q > 0 THEN 1 END ) FROM T I WHERE I . K = ?1 AND I "
           ". A "
           "= 1' , 2 , ?1 , O . K ) , 0 ) C FROM O O" },
+        // A CASE whose own AND stays inside it: the whole CASE is one shared condition.
+        { "select nvl((select count(1) from t i where i.k = o.k and case when i.a = 1 and i.q > 0 "
+          "then 1 end = 1), 0) a, nvl((select count(1) from t i where i.k = o.k and case when i.a "
+          "= 1 and i.q > 0 then 1 end = 1 and i.a = 2), 0) b from o o",
+          "SELECT NVL ( NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( 1 ) , COUNT ( CASE WHEN I . A = 2 "
+          "THEN 1 END ) FROM T I WHERE I . K = ?1 AND CASE WHEN I . A = 1 AND I . Q > 0 THEN 1 END "
+          "= 1' , 1 , ?1 , O . K ) , 0 ) A , NVL ( NORVA_SUBQUERY_COLUMN ( 'SELECT COUNT ( 1 ) , "
+          "COUNT ( CASE WHEN I . A = 2 THEN 1 END ) FROM T I WHERE I . K = ?1 AND CASE WHEN I . A "
+          "= 1 AND I . Q > 0 THEN 1 END = 1' , 2 , ?1 , O . K ) , 0 ) B FROM O O" },
         // Merged on the one shared condition; left alone: other outer values, an OR, a grouping, an
         // aggregate other than a count.
         { "select nvl((select count(1) from t i where i.k = o.k and i.a = 1), 0) a, nvl((select "
