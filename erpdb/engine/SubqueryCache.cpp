@@ -38,10 +38,13 @@ struct KeptValue
         case SQLITE_FLOAT:
             real = sqlite3_value_double(v);
             break;
-        case SQLITE_TEXT:
-            bytes.assign(reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                         std::size_t(sqlite3_value_bytes(v)));
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (!text)
+                throw std::bad_alloc(); // SQLite had no memory to give the text
+            bytes.assign(text, std::size_t(sqlite3_value_bytes(v)));
             break;
+        }
         case SQLITE_BLOB: {
             const auto *blob = static_cast<const char *>(sqlite3_value_blob(v));
             bytes.assign(blob ? blob : "", std::size_t(sqlite3_value_bytes(v)));
@@ -132,7 +135,7 @@ std::unique_ptr<CachedSubquery> prepare(sqlite3 *db, sqlite3_value *textValue)
     cached->statement.reset(raw);
     if (rc != SQLITE_OK)
         oracle::throwSqlite(db, rc);
-    // One query of one column, nothing after it: never a statement that changes data.
+    // One query, nothing after it: never a statement that changes data.
     const bool onlyWhitespace =
             tail && QString::fromUtf8(tail, int(text + bytes - tail)).trimmed().isEmpty();
     if (!raw || !onlyWhitespace || !sqlite3_stmt_readonly(raw))
