@@ -29,8 +29,10 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -225,10 +227,11 @@ namespace {
 
 // The file's side of the writer: numbered objects and deflated streams, in the order they are
 // handed over, compressed and written by a thread of their own while the caller lays out the
-// next page (deflating is a good part of a long report's time, and the machine's other core
-// is idle then). At most MaxPending objects wait, so memory stays flat. A failure of the file
-// or of the compression stops the thread; the next call that hands over an object, or
-// drain(), throws it in the caller's thread.
+// next page (encoding and deflating the pages were a third of a long report's time, and the
+// machine's other core is idle then). Pages handed over are encoded on that thread too, in
+// their turn, and their objects written at once. At most MaxPending jobs wait, so memory stays
+// flat. A failure of the file, of the compression or of a page's encoding stops the thread;
+// the next call that hands over a job, or drain(), throws it in the caller's thread.
 class ObjectSink
 {
 public:
@@ -252,12 +255,24 @@ public:
     ObjectSink(const ObjectSink &) = delete;
     ObjectSink &operator=(const ObjectSink &) = delete;
 
-    void writeObject(int id, std::string body) { post({ id, std::move(body), false, 0, {} }); }
+    void writeObject(int id, std::string body) { post({ id, std::move(body), false, 0, {}, {} }); }
 
     // A stream object of `data`, deflated at `level`; `extra` goes into its dictionary.
     void writeStream(int id, std::string data, int level, std::string extra = {})
     {
-        post({ id, std::move(data), true, level, std::move(extra) });
+        post({ id, std::move(data), true, level, std::move(extra), {} });
+    }
+
+    // Turns pages handed over with encodePage() into objects, on the thread; what it writes goes
+    // to the file at once. Set before the first page.
+    using PageEncoder = std::function<void(const Page &, const PageResources &)>;
+    void setPageEncoder(PageEncoder encoder) { m_encodePage = std::move(encoder); }
+
+    // The page's objects, made by the page encoder from the page and `resources` (which must
+    // not change while the page waits) after everything handed over before it.
+    void encodePage(Page page, std::shared_ptr<const PageResources> resources)
+    {
+        post({ 0, {}, false, 0, {}, PageJob{ std::move(page), std::move(resources) } });
     }
 
     // Waits until every object handed over is written; throws what failed. The file is the
@@ -283,28 +298,7 @@ public:
         m_file.discard();
     }
 
-private:
-    static constexpr std::size_t MaxPending = 16;
-
-    struct Job
-    {
-        int id;
-        std::string data;
-        bool stream;
-        int level;
-        std::string extra;
-    };
-
-    void post(Job job)
-    {
-        std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [this] { return m_jobs.size() < MaxPending || m_failure; });
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        m_jobs.push_back(std::move(job));
-        m_ready.notify_one();
-    }
-
+    // Stops the thread; what was not written yet is dropped.
     void stop() noexcept
     {
         {
@@ -314,6 +308,40 @@ private:
         m_ready.notify_all();
         if (m_thread.joinable())
             m_thread.join();
+    }
+
+private:
+    static constexpr std::size_t MaxPending = 16;
+
+    struct PageJob
+    {
+        Page page;
+        std::shared_ptr<const PageResources> resources;
+    };
+
+    struct Job
+    {
+        int id;
+        std::string data;
+        bool stream;
+        int level;
+        std::string extra;
+        std::optional<PageJob> page; // set: a page to encode, the rest unused
+    };
+
+    void post(Job job)
+    {
+        // The page encoder's objects, on the thread itself: written at once, in order.
+        if (std::this_thread::get_id() == m_thread.get_id()) {
+            write(job);
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_jobs.size() < MaxPending || m_failure; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        m_jobs.push_back(std::move(job));
+        m_ready.notify_one();
     }
 
     void work()
@@ -334,7 +362,10 @@ private:
             m_room.notify_one();
             std::exception_ptr failure;
             try {
-                write(job);
+                if (job.page)
+                    m_encodePage(job.page->page, *job.page->resources);
+                else
+                    write(job);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -408,6 +439,7 @@ private:
     std::string m_packed;
     std::vector<std::uint64_t> m_offsets;
     std::atomic<std::uint64_t> m_written{ 0 };
+    PageEncoder m_encodePage;
 
     std::mutex m_mutex;
     std::condition_variable m_ready; // a job or the stop
@@ -425,7 +457,33 @@ private:
 class PdfWriter::Private
 {
 public:
-    explicit Private(const QString &path) : sink(path), measurer(TextMeasurer::shared()) { }
+    explicit Private(const QString &path) : sink(path)
+    {
+        sink.setPageEncoder([this](const Page &page, const PageResources &resources) {
+            encodePage(page, resources);
+        });
+    }
+
+    // The page encoder uses every member below: its thread stops first.
+    ~Private() { sink.stop(); }
+
+    // Hands the page to the writer's thread, which encodes it after the pages before it. The
+    // page's resources grow while the layout goes on: the thread reads a copy of them, made
+    // again when a font or an image has been added.
+    void addPage(const Page &page)
+    {
+        if (finished)
+            throw ReportError(QStringLiteral("O arquivo PDF já foi concluído."));
+        const PageResources &resources = page.resources();
+        if (!resourcesCopy || resourcesSource != &resources
+            || resourcesCopy->fonts().size() != resources.fonts().size()
+            || resourcesCopy->images().size() != resources.images().size()) {
+            resourcesCopy = std::make_shared<const PageResources>(resources);
+            resourcesSource = &resources;
+        }
+        sink.encodePage(page, resourcesCopy);
+        ++pagesAdded;
+    }
 
     int allocate() { return ++objectCount; }
 
@@ -796,14 +854,12 @@ public:
         content += " Do Q\n";
     }
 
-    void addPage(const Page &page)
+    // On the writer's thread: the page's content stream and page object.
+    void encodePage(const Page &page, const PageResources &resources)
     {
-        if (finished)
-            throw ReportError(QStringLiteral("O arquivo PDF já foi concluído."));
         content.clear();
         state = ContentState();
-        pageHeight = milliPoints(page.height());
-        const PageResources &resources = page.resources();
+        pageHeight = milliPoints(resources.paperHeight());
         page.forEach([&](const DisplayItem &item) {
             if (const auto *t = std::get_if<TextRun>(&item))
                 text(*t, resources);
@@ -823,7 +879,7 @@ public:
         content.reserve(contentSize);
         const int pageId = allocate();
         std::string body = "<</Type/Page/Parent 2 0 R/Resources 3 0 R/MediaBox[0 0 ";
-        appendPoints(body, milliPoints(page.width()));
+        appendPoints(body, milliPoints(resources.paperWidth()));
         body += ' ';
         appendPoints(body, pageHeight);
         body += "]/Contents ";
@@ -1015,6 +1071,8 @@ public:
         if (finished)
             throw ReportError(QStringLiteral("O arquivo PDF já foi concluído."));
         finished = true;
+        // Every page encoded: from here on the fonts and the page list are this thread's.
+        sink.drain();
         for (const auto &font : fonts)
             writeFont(*font);
 
@@ -1110,8 +1168,14 @@ public:
         file.commit();
     }
 
-    ObjectSink sink;
-    TextMeasurer &measurer;
+    // The caller's side.
+    int pagesAdded = 0;
+    const PageResources *resourcesSource = nullptr;
+    std::shared_ptr<const PageResources> resourcesCopy;
+
+    // The writer thread's side until finish() has drained it. Its own measurer: the shared
+    // one belongs to the GUI thread, which lays out the next pages meanwhile.
+    TextMeasurer measurer;
     int objectCount = 3; // 1 to 3: catalog, page tree, resources
     std::vector<int> pageIds;
     struct Bookmark
@@ -1133,6 +1197,8 @@ public:
     ContentState state;
     long long pageHeight = 0;
     std::vector<TextMeasurer::Glyph> glyphs;
+
+    ObjectSink sink; // last: its thread starts when everything above is ready
 };
 
 // A failure of the file itself reaches the caller as every failure of the engine does.
@@ -1164,7 +1230,7 @@ void PdfWriter::addPage(const Page &page)
 
 int PdfWriter::pageCount() const
 {
-    return static_cast<int>(d->pageIds.size());
+    return d->pagesAdded;
 }
 
 std::uint64_t PdfWriter::size() const

@@ -19,16 +19,16 @@
 // cross-reference table and the trailer. A font without TrueType outlines (a CFF fallback font
 // that Qt might pick for a script Liberation Sans lacks) is named but not embedded.
 //
-// Deflating and writing happen on a thread of the writer's own, in the order the objects are
-// made, at most a few pages behind the layout; a failure there is thrown by the next addPage()
-// or by finish().
+// Encoding, deflating and writing happen on a thread of the writer's own, page after page, at
+// most a few pages behind the layout; a failure there is thrown by the next addPage() or by
+// finish(). addPage() keeps a copy of the page until then.
 //
 // The file is written atomically (AtomicFile): it appears only when finish() succeeds; a failure
 // or a writer destroyed before finish() leaves no file and keeps the previous file of that name.
 // Every failure throws ReportError with a message for the user.
 //
-// Fonts come from TextMeasurer, so the GUI thread and a Qt application are needed, as for the
-// layout itself.
+// Fonts come from a TextMeasurer of the writer's own, so a Qt application is needed, as for the
+// layout itself; the writer is used from one thread (the layout's).
 #pragma once
 
 #include "DisplayList.h"
@@ -60,6 +60,7 @@ public:
 
     // Writes the page as the next page of the document.
     void addPage(const Page &page);
+    // Pages added so far.
     int pageCount() const;
     // Bytes written so far.
     std::uint64_t size() const;

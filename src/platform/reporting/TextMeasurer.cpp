@@ -203,15 +203,20 @@ struct TextMeasurer::Style
 
 TextMeasurer &TextMeasurer::shared()
 {
-    static TextMeasurer instance;
+    static TextMeasurer instance{ SharedInstance() };
     return instance;
 }
+
+TextMeasurer::TextMeasurer() = default;
+
+TextMeasurer::TextMeasurer(SharedInstance) : m_shared(true) { }
 
 TextMeasurer::~TextMeasurer()
 {
     // When the library is unloaded before the application object goes, the routine must not
     // be left behind pointing into it.
-    qRemovePostRoutine(releaseSharedFonts);
+    if (m_shared)
+        qRemovePostRoutine(releaseSharedFonts);
 }
 
 void TextMeasurer::clear()
@@ -233,7 +238,7 @@ TextMeasurer::Style &TextMeasurer::style(const FontSpec &spec)
             m_last = s.get();
             return *s;
         }
-    if (m_styles.empty())
+    if (m_styles.empty() && m_shared)
         qAddPostRoutine(releaseSharedFonts);
     m_styles.push_back(std::make_unique<Style>(spec));
     m_last = m_styles.back().get();

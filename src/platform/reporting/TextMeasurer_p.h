@@ -7,8 +7,10 @@
 // as wide in the preview, on paper and in the PDF as the layout measured it. Text outside that
 // repertoire (other scripts, combining marks) is measured and drawn by Qt's shaping instead.
 //
-// One shared instance serves the whole process; like all of Qt's font handling it belongs to
-// the GUI thread and to the life of the application object. Private to the report engine.
+// One shared instance serves the GUI thread; it lives as long as the application object. A
+// thread that measures or places text beside it (the PDF writer's) has an instance of its own:
+// an instance is used by one thread at a time, and every instance gives the same figures.
+// Private to the report engine.
 #pragma once
 
 #include "Geometry.h"
@@ -33,8 +35,13 @@ QFont makeQFont(const FontSpec &spec);
 class TextMeasurer
 {
 public:
+    // The GUI thread's instance.
     static TextMeasurer &shared();
+    // An instance of one's own, for another thread; it must go before the application object.
+    TextMeasurer();
     ~TextMeasurer();
+    TextMeasurer(const TextMeasurer &) = delete;
+    TextMeasurer &operator=(const TextMeasurer &) = delete;
 
     // Forgets every font. Runs when the application object goes, since fonts must not outlive
     // it; they are measured again for a later one.
@@ -86,8 +93,14 @@ private:
     Style &style(const FontSpec &spec);
     static double emToMm(const FontSpec &spec, double em);
 
+    struct SharedInstance
+    {
+    };
+    explicit TextMeasurer(SharedInstance);
+
     std::vector<std::unique_ptr<Style>> m_styles;
     Style *m_last = nullptr; // the style asked for last, checked first
+    bool m_shared = false; // shared(): forgets its fonts when the application object goes
 };
 
 } // namespace norva::reporting

@@ -267,6 +267,65 @@ TEST_F(PdfWriterTest, TheLogoIsOneObjectDrawnFromEveryPage)
     EXPECT_EQ(objects.count(objects.front()), pages) << shown.output.toStdString();
 }
 
+// The writer encodes pages on its own thread, after the layout has moved on: a font or an
+// image that the layout adds to the document's resources after a page was handed over must
+// reach the pages that use it, and the pages before must keep theirs.
+TEST_F(PdfWriterTest, FontsAndImagesAddedAfterAPageWasHandedOverReachTheLaterPages)
+{
+    auto resources = std::make_shared<PageResources>(210.0, 297.0);
+    const auto pageOf = [&](int number, const std::vector<DisplayItem> &items) {
+        PageBuilder builder;
+        for (const DisplayItem &item : items)
+            builder.add(item);
+        return builder.finish(number, resources);
+    };
+    const QString pdf = path("grown.pdf");
+    PdfWriter writer(pdf);
+    const int regular = resources->fontIndex(FontSpec::regular(10));
+    writer.addPage(
+            pageOf(1, { TextRun{ 20.0, 30.0, regular, QStringLiteral("Primeira página") } }));
+    // Added while the first page may still wait for the writer's thread.
+    const int bold = resources->fontIndex(FontSpec::bolded(12));
+    const int image = resources->imageIndex(logo());
+    writer.addPage(pageOf(2,
+                          { TextRun{ 20.0, 30.0, bold, QStringLiteral("Segunda página") },
+                            ImageItem{ Box{ 20.0, 40.0, 40.0, 16.0 }, image } }));
+    const int italic = resources->fontIndex(FontSpec::italicised(8));
+    writer.addPage(pageOf(3,
+                          { TextRun{ 20.0, 30.0, italic, QStringLiteral("Terceira página") },
+                            TextRun{ 20.0, 40.0, regular, QStringLiteral("Fim") } }));
+    EXPECT_EQ(writer.pageCount(), 3);
+    writer.finish(PdfInfo{});
+
+    const ToolResult check = runTool(QStringLiteral("qpdf"), { QStringLiteral("--check"), pdf });
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    QStringList names;
+    for (const QString &line : popplerOutput(QStringLiteral("pdffonts"), pdf)
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                       .mid(2))
+        names << line.simplified().split(QLatin1Char(' ')).front().mid(7);
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{ "LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic" }));
+    QStringList texts;
+    for (const PdfWord &word : pdfWords(pdf))
+        texts << QStringLiteral("%1:%2").arg(word.page).arg(word.text);
+    EXPECT_EQ(texts,
+              (QStringList{ "0:Primeira", "0:página", "1:Segunda", "1:página", "2:Terceira",
+                            "2:página", "2:Fim" }));
+    // The image drawn on the second page only: "page num type width height ...".
+    const ToolResult images =
+            runTool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+    ASSERT_EQ(images.exitCode, 0) << images.output.toStdString();
+    QStringList drawn;
+    for (const QString &line : images.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        drawn << fields.value(0) + QLatin1Char(':') + fields.value(3) + QLatin1Char('x')
+                        + fields.value(4);
+    }
+    EXPECT_EQ(drawn, (QStringList{ "2:120x48" })) << images.output.toStdString();
+}
+
 TEST_F(PdfWriterTest, NoLargerThanQtsPdfOfTheSameReport)
 {
     Document document(report);
